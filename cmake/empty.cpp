@@ -1,0 +1,1 @@
+// The shared library is made of the folder targets linked in whole.

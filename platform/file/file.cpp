@@ -1,0 +1,1 @@
+// platform/file: placeholder until the area lands

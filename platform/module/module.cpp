@@ -1,0 +1,1 @@
+// platform/module: placeholder until the area lands

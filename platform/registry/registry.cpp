@@ -1,0 +1,1 @@
+// platform/registry: placeholder until the area lands

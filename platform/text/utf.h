@@ -1,0 +1,18 @@
+// UTF-8 <-> UTF-16 conversion for the places where the system meets Linux text (paths,
+// SQLite, JSON, the terminal). Ill-formed input is replaced by U+FFFD, never rejected.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/win_types.h"
+
+namespace zel::text {
+
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
+
+// Length of a NUL-terminated wide string (wcslen for WCHAR).
+size_t WideLength(const WCHAR* s);
+
+}  // namespace zel::text

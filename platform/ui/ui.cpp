@@ -1,0 +1,1 @@
+// platform/ui: placeholder until the area lands

@@ -1,0 +1,1 @@
+// platform/window: placeholder until the area lands
