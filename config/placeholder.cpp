@@ -1,0 +1,1 @@
+// config: placeholder until its first file lands

@@ -1,0 +1,1 @@
+// package: placeholder until its first file lands

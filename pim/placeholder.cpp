@@ -1,0 +1,1 @@
+// pim: placeholder until its first file lands
