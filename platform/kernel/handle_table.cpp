@@ -18,7 +18,6 @@ Table& TheTable() {
   static Table* table = new Table;  // outlives static destructors of callers
   return *table;
 }
-thread_local DWORD t_lastError = ERROR_SUCCESS;
 }  // namespace
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
@@ -50,9 +49,6 @@ bool RemoveHandle(HANDLE h) {
 }
 
 }  // namespace zel::kernel
-
-DWORD GetLastError() { return zel::kernel::t_lastError; }
-void SetLastError(DWORD error) { zel::kernel::t_lastError = error; }
 
 BOOL CloseHandle(HANDLE h) {
   if (!zel::kernel::RemoveHandle(h)) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/base/last_error.h"
 #include "platform/base/win_types.h"
 
 namespace zel::kernel {
@@ -25,7 +26,4 @@ bool RemoveHandle(HANDLE h);
 
 }  // namespace zel::kernel
 
-// Per-thread last error, as every Win32 call leaves it.
-DWORD GetLastError();
-void SetLastError(DWORD error);
 BOOL CloseHandle(HANDLE h);

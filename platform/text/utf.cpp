@@ -33,55 +33,75 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
+
+// Well-formed sequences by lead byte: how many continuation bytes follow, and the range the
+// first of them must fall in (the others are always 80..BF). Narrowing the second byte is what
+// rules out overlong forms, surrogates and values past U+10FFFF.
+struct LeadRule {
+  int extra;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+LeadRule RuleFor(unsigned char b) {
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
+  if (b == 0xE0) return {2, 0xA0, 0xBF};
+  if (b == 0xED) return {2, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
+  if (b == 0xF0) return {3, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
+  if (b == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};  // 80..C1 and F5..FF never start a sequence: each is replaced alone
+}
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view s) {
+std::u16string Utf8ToUtf16(std::string_view s, bool* illFormed) {
   std::u16string out;
   out.reserve(s.size());
+  bool bad = false;
   size_t i = 0;
   while (i < s.size()) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    int extra;
-    char32_t cp;
-    char32_t min;
     if (b0 < 0x80) {
       out.push_back(b0);
       ++i;
       continue;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      extra = 1, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      extra = 2, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      extra = 3, cp = b0 & 0x07, min = 0x10000;
-    } else {
+    }
+    const LeadRule rule = RuleFor(b0);
+    if (rule.extra < 0) {
       out.push_back(kReplacement);
+      bad = true;
       ++i;
       continue;
     }
+    char32_t cp = b0 & (0x3F >> rule.extra);
     size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+    int done = 0;
+    for (; done < rule.extra && j < s.size(); ++done, ++j) {
+      const auto b = static_cast<unsigned char>(s[j]);
+      const unsigned char low = done == 0 ? rule.secondLow : 0x80;
+      const unsigned char high = done == 0 ? rule.secondHigh : 0xBF;
+      if (b < low || b > high) break;
+      cp = (cp << 6) | (b & 0x3F);
     }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (done < rule.extra) {
+      // The bytes taken so far are one maximal ill-formed subpart; resume at the one that broke it.
       out.push_back(kReplacement);
-      i = j;  // resume at the first byte that did not fit the sequence
+      bad = true;
+      i = j;
       continue;
     }
     AppendUtf16(out, cp);
     i = j;
   }
+  if (illFormed) *illFormed = bad;
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view s) {
+std::string Utf16ToUtf8(std::u16string_view s, bool* illFormed) {
   std::string out;
   out.reserve(s.size());
+  bool bad = false;
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -89,9 +109,11 @@ std::string Utf16ToUtf8(std::u16string_view s) {
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
+      bad = true;
     }
     AppendUtf8(out, c);
   }
+  if (illFormed) *illFormed = bad;
   return out;
 }
 

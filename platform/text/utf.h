@@ -9,10 +9,13 @@
 
 namespace zel::text {
 
-std::u16string Utf8ToUtf16(std::string_view s);
-std::string Utf16ToUtf8(std::u16string_view s);
+// Each maximal ill-formed subsequence becomes one U+FFFD (the Unicode recommended practice);
+// *illFormed, when given, tells whether any replacement was made.
+std::u16string Utf8ToUtf16(std::string_view s, bool* illFormed = nullptr);
+// An unpaired surrogate becomes U+FFFD (EF BF BD).
+std::string Utf16ToUtf8(std::u16string_view s, bool* illFormed = nullptr);
 
-// Length of a NUL-terminated wide string (wcslen for WCHAR).
+// Length of a NUL-terminated wide string (wcslen for WCHAR); 0 for NULL.
 size_t WideLength(const WCHAR* s);
 
 }  // namespace zel::text

@@ -1,0 +1,9 @@
+// One value per thread, starting at ERROR_SUCCESS.
+#include "platform/base/last_error.h"
+
+namespace {
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD error) { t_lastError = error; }
