@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 ZEL_TARGET=zelcfg bash scripts/build.sh
 build=${ZEL_BUILD:-build}
 export VELTRIX_REGISTRY=${VELTRIX_REGISTRY:-$PWD/$build/demo-registry.db}
-"$build/tools/zelcfg" devices
+"$build/bin/zelcfg" devices

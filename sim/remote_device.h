@@ -1,0 +1,29 @@
+// A remote device the world knows of: identity, pairing and connection state, services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/address.h"
+#include "sim/service.h"
+
+namespace sim {
+
+struct RemoteDevice {
+  Address address = 0;
+  std::string name;  // UTF-8, at most 248 bytes as on the air
+  std::uint32_t classOfDevice = 0;  // 24 bits
+  bool paired = false;  // a link key exists (what the platform reports as authenticated)
+  bool trusted = false;  // may connect without asking the user
+  bool remembered = false;  // kept in the local device list
+  bool connected = false;
+  bool lowEnergy = false;
+  std::vector<Service> services;
+  // Richer per-device contents (folders, phone book, calendar, modem, GATT) join as optional
+  // sections here, so a device without them stays as small as this.
+
+  bool operator==(const RemoteDevice&) const = default;
+};
+
+}  // namespace sim

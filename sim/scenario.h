@@ -1,0 +1,21 @@
+// Everything a world holds, as one value: what a scenario file loads and what a snapshot returns.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "sim/faults.h"
+#include "sim/local_radio.h"
+#include "sim/remote_device.h"
+
+namespace sim {
+
+struct Scenario {
+  std::optional<LocalRadio> radio;  // empty: the machine has no Bluetooth radio
+  std::vector<RemoteDevice> devices;  // in the order they were added; addresses are unique
+  Faults faults;
+
+  bool operator==(const Scenario&) const = default;
+};
+
+}  // namespace sim
