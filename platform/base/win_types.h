@@ -87,6 +87,18 @@ inline bool operator==(const GUID& a, const GUID& b) {
 }
 static_assert(sizeof(GUID) == 16);
 
+// A Bluetooth device address as the Windows Bluetooth API passes it: the six address bytes
+// least significant first, then two zero bytes.
+using BTH_ADDR = ULONGLONG;
+struct BLUETOOTH_ADDRESS_STRUCT {
+  union {
+    BTH_ADDR ullLong;
+    BYTE rgBytes[6];
+  };
+};
+using BLUETOOTH_ADDRESS = BLUETOOTH_ADDRESS_STRUCT;
+static_assert(sizeof(BLUETOOTH_ADDRESS) == 8);
+
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
@@ -99,14 +111,17 @@ inline constexpr ACCESS_MASK DELETE = 0x00010000;
 inline constexpr ACCESS_MASK READ_CONTROL = 0x00020000;
 inline constexpr ACCESS_MASK WRITE_DAC = 0x00040000;
 inline constexpr ACCESS_MASK WRITE_OWNER = 0x00080000;
+inline constexpr ACCESS_MASK SYNCHRONIZE = 0x00100000;
 inline constexpr ACCESS_MASK MAXIMUM_ALLOWED = 0x02000000;
 inline constexpr ACCESS_MASK GENERIC_ALL = 0x10000000;
 inline constexpr ACCESS_MASK GENERIC_EXECUTE = 0x20000000;
 inline constexpr ACCESS_MASK GENERIC_WRITE = 0x40000000;
 inline constexpr ACCESS_MASK GENERIC_READ = 0x80000000;
-// Defined with the kernel objects (platform/kernel/sync.h); calls that only pass it along
-// need just the name.
-struct SECURITY_ATTRIBUTES;
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 union LARGE_INTEGER {

@@ -1,0 +1,114 @@
+// Throughput of the contact and calendar readers on generated files (10,000 vCard 2.1
+// contacts, 5,000 vCalendar events), beside a baseline that only reads the same file through
+// the same kind of stream and splits it into lines.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pim/vcal_reader.h"
+#include "pim/vcard_reader.h"
+#include "platform/registry/registry_setup.h"
+
+namespace {
+
+std::string GeneratedContacts(int count) {
+  std::string file;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    file += "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    file += "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller" + n + ";J=C3=BCrgen;;;\r\n";
+    file += "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller" + n + "\r\n";
+    file += "TEL;CELL:+49 170 55" + n + "\r\nTEL;WORK;VOICE:+49 30 98" + n + "\r\n";
+    file += "EMAIL;INTERNET:person" + n + "@example.org\r\n";
+    file += "ADR;HOME:;;Hauptstrasse " + n + ";Berlin;;10115;Germany\r\n";
+    file += "ORG:Example GmbH;Research\r\nTITLE:Engineer\r\nBDAY:19800102\r\n";
+    file += "NOTE;ENCODING=QUOTED-PRINTABLE:Met at the fair=0D=0A=\r\nsecond line\r\n";
+    file += "X-IRMC-LUID:0001" + n + "\r\nEND:VCARD\r\n";
+  }
+  return file;
+}
+
+std::string GeneratedEvents(int count) {
+  std::string file = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    file += "BEGIN:VEVENT\r\nX-IRMC-LUID:" + n + "\r\nCATEGORIES:MEETING\r\n";
+    file += "DTSTART:20240105T102030Z\r\nDTEND:20240105T112030Z\r\nSUMMARY:Meeting number " + n + "\r\n";
+    file += "LOCATION:Room " + n + "\r\nDESCRIPTION:Agenda for the meeting and the budget review\r\n";
+    file += "AALARM:20240105T101030Z;;0;\r\nCLASS:PUBLIC\r\nEND:VEVENT\r\n";
+  }
+  return file + "END:VCALENDAR\r\n";
+}
+
+// The file in a temporary stream, read from the start by every iteration.
+FILE* StreamOf(const std::string& text) {
+  FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fflush(f);
+  return f;
+}
+
+void CountObject(tOSIF_STOREID, tagvObject*, tOSIF_ERROR, void* userData) { ++*static_cast<size_t*>(userData); }
+
+void ReadLines(benchmark::State& state, const std::string& text) {
+  FILE* f = StreamOf(text);
+  char* line = nullptr;
+  size_t capacity = 0;
+  size_t lines = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    while (getline(&line, &capacity, f) > 0) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  std::free(line);
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ContactsBaselineReadLines(benchmark::State& state) { ReadLines(state, GeneratedContacts(10000)); }
+
+void BM_ParseVCards(benchmark::State& state) {
+  const std::string text = GeneratedContacts(10000);
+  FILE* f = StreamOf(text);
+  size_t records = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    if (OSIF_ParseVCards(f, CountObject, &records) != OSIF_OBJECT_COMPLETE) state.SkipWithError("parse failed");
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(records));
+}
+
+void BM_CalendarBaselineReadLines(benchmark::State& state) { ReadLines(state, GeneratedEvents(5000)); }
+
+void BM_ParseVCalendars(benchmark::State& state) {
+  const std::string text = GeneratedEvents(5000);
+  FILE* f = StreamOf(text);
+  size_t records = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    if (OSIF_ParseVCalendars(f, u"", CountObject, &records) != OSIF_OBJECT_COMPLETE) state.SkipWithError("parse failed");
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(records));
+}
+
+BENCHMARK(BM_ContactsBaselineReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarBaselineReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseVCalendars)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The log switch is read from the registry once: keep the benchmark off the user's one.
+  zel::registry::UseInMemoryRegistry();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

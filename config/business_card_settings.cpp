@@ -1,0 +1,40 @@
+// The user's business cards.
+#include "config/business_card_settings.h"
+
+#include "config/settings_helpers.h"
+#include "config/settings_names.h"
+#include "config/settings_values.h"
+
+using namespace zel::config;
+
+CBTBusinessCardCfg::CBTBusinessCardCfg(LPCWSTR szKeyName)
+    : CBTCfg(szKeyName, u"Software\\Veltrix\\BTConfig\\BusinessCards") {
+  // The whole number: a four-digit read would turn "10000" into card 1000.
+  ParseDecimal(m_szKeyName, m_dwCardNumber);
+}
+
+DWORD CBTBusinessCardCfg::Save() {
+  if (m_szKeyName[0] == u'\0') SetKeyName(FormatEntryNumber(m_dwCardNumber).c_str());
+  return CBTCfg::Save();
+}
+
+DWORD CBTBusinessCardCfg::GetAll(HKEY hKey) {
+  GetDwordValue(hKey, u"PimID", m_dwPimID);
+  GetWideText(hKey, u"BusinessCardID", m_szBusinessCardID);
+  GetWideText(hKey, u"Name", m_szName);
+  GetWideText(hKey, u"Info", m_szInfo);
+  return ERROR_SUCCESS;
+}
+
+DWORD CBTBusinessCardCfg::PutAll(HKEY hKey) {
+  PutDwordValue(hKey, u"PimID", m_dwPimID);
+  PutWideString(hKey, u"BusinessCardID", m_szBusinessCardID);
+  PutWideString(hKey, u"Name", m_szName);
+  PutWideString(hKey, u"Info", m_szInfo);
+  return ERROR_SUCCESS;
+}
+
+bool DeleteBusinessCards() {
+  return DeleteCfgKeyTree(u"BusinessCards", u"Software\\Veltrix\\BTConfig", HKEY_CURRENT_USER, KEY_READ) ==
+         ERROR_SUCCESS;
+}

@@ -1,1 +1,0 @@
-// config: placeholder until its first file lands

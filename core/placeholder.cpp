@@ -1,1 +1,0 @@
-// core: placeholder until its first file lands

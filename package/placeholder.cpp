@@ -1,1 +1,0 @@
-// package: placeholder until its first file lands

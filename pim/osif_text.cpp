@@ -1,0 +1,71 @@
+// Narrow-text helpers of the PIM layer.
+#include "pim/osif_text.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "pim/osif_alloc.h"
+
+namespace {
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+char* UpperCopy(const char* text) {
+  char* copy = OSIF_StrDup(text);
+  if (copy != nullptr) UpperInPlace(copy);
+  return copy;
+}
+
+void UpperInPlace(char* text) {
+  if (text == nullptr) return;
+  for (; *text != '\0'; ++text) *text = AsciiUpper(*text);
+}
+
+char* CompactBlanks(char* text) {
+  if (text == nullptr) return nullptr;
+  char* out = text;
+  for (const char* in = text; *in != '\0'; ++in)
+    if (*in != ' ' && *in != '\t') *out++ = *in;
+  *out = '\0';
+  return text;
+}
+
+void CopyBounded(char* destination, const char* source, size_t n) {
+  if (destination == nullptr) return;
+  size_t i = 0;
+  if (source != nullptr)
+    for (; i < n && source[i] != '\0'; ++i) destination[i] = source[i];
+  destination[i] = '\0';
+}
+
+bool IsAtLeast(double a, double b) { return a >= b; }
+
+const char* FindNoCase(const char* text, const char* part) {
+  if (text == nullptr || part == nullptr) return nullptr;
+  const size_t partLength = std::strlen(part);
+  if (partLength == 0) return text;
+  for (const char* start = text; *start != '\0'; ++start) {
+    size_t i = 0;
+    while (i < partLength && start[i] != '\0' && AsciiUpper(start[i]) == AsciiUpper(part[i])) ++i;
+    if (i == partLength) return start;
+  }
+  return nullptr;
+}
+
+bool ContainsNoCase(const char* text, const char* part) { return FindNoCase(text, part) != nullptr; }
+
+bool EqualsNoCase(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (AsciiUpper(*a) != AsciiUpper(*b)) return false;
+  return *a == *b;
+}
+
+double LeadingNumber(const char* text) {
+  if (text == nullptr) return 0.0;
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '+') ++text;
+  double value = 0.0;
+  const auto result = std::from_chars(text, text + std::strlen(text), value);
+  return result.ec == std::errc() ? value : 0.0;
+}

@@ -1,1 +1,0 @@
-// pim: placeholder until its first file lands

@@ -1,0 +1,205 @@
+// List primitives of the PIM records.
+#include "pim/prop_list.h"
+
+#include <cstring>
+
+#include "pim/object_release.h"
+#include "pim/osif_alloc.h"
+#include "pim/osif_text.h"
+#include "platform/text/utf.h"
+
+tagString* NewString(tagString** slot) {
+  auto* node = static_cast<tagString*>(OSIF_Alloc(sizeof(tagString)));
+  if (node == nullptr) return nullptr;
+  node->bOwned = 1;
+  if (slot != nullptr) *slot = node;
+  return node;
+}
+
+void SetStringValue(char** slot, char* text) {
+  if (slot == nullptr) {
+    OSIF_Free(text);
+    return;
+  }
+  OSIF_Free(*slot);
+  *slot = text;
+}
+
+void CopyStringValue(char** slot, const char* text) { SetStringValue(slot, OSIF_StrDup(text)); }
+
+tagProp* AppendProp(tagProp** list) {
+  if (list == nullptr) return nullptr;
+  auto* prop = static_cast<tagProp*>(OSIF_Alloc(sizeof(tagProp)));
+  if (prop == nullptr) return nullptr;
+  tagProp** tail = list;
+  while (*tail != nullptr) tail = &(*tail)->pNext;
+  *tail = prop;
+  return prop;
+}
+
+namespace {
+tagString** ListTail(tagString** list) {
+  while (*list != nullptr) list = &(*list)->pNext;
+  return list;
+}
+}  // namespace
+
+void AddPropParam(tagProp* prop, const char* text) {
+  if (prop == nullptr || text == nullptr) return;
+  char* copy = OSIF_StrDup(text);
+  if (copy == nullptr) return;
+  tagString* node = NewString(ListTail(&prop->pParams));
+  if (node == nullptr) {
+    OSIF_Free(copy);
+    return;
+  }
+  node->pszText = copy;
+}
+
+void AddPropValue(tagProp* prop, char* text, size_t index) {
+  if (prop == nullptr || text == nullptr) {
+    OSIF_Free(text);
+    return;
+  }
+  tagString** slot = &prop->pValues;
+  for (size_t i = 0;; ++i) {
+    if (*slot == nullptr && NewString(slot) == nullptr) {
+      OSIF_Free(text);
+      return;
+    }
+    if (i == index) break;
+    slot = &(*slot)->pNext;
+  }
+  SetStringValue(&(*slot)->pszText, text);
+}
+
+void FileToProp(LPCWSTR path, tagProp* prop) {
+  if (prop == nullptr || path == nullptr) return;
+  FreeAttachment(prop->pAttachment);
+  prop->pAttachment = nullptr;
+  const size_t length = zel::text::WideLength(path);
+  auto* copy = static_cast<WCHAR*>(OSIF_Alloc((length + 1) * sizeof(WCHAR)));
+  if (copy == nullptr) return;
+  std::memcpy(copy, path, length * sizeof(WCHAR));
+  auto* attachment = static_cast<tagAttachment*>(OSIF_Alloc(sizeof(tagAttachment)));
+  if (attachment == nullptr) {
+    OSIF_Free(copy);
+    return;
+  }
+  attachment->pszPath = copy;
+  prop->pAttachment = attachment;
+}
+
+char* NextValueToken(char** cursor) {
+  if (cursor == nullptr || *cursor == nullptr) return nullptr;
+  char* token = *cursor;
+  char* p = token;
+  while (*p != '\0' && *p != ';') {
+    if (*p == '\\' && p[1] != '\0') ++p;
+    ++p;
+  }
+  if (*p == ';') {
+    *p = '\0';
+    *cursor = p + 1;
+  } else {
+    *cursor = nullptr;
+  }
+  return token;
+}
+
+namespace {
+// Runs `store` on every ";"-separated piece of a copy of the text, at most `limit` pieces.
+template <class Store>
+void ForEachPiece(const char* text, size_t limit, Store store) {
+  char* copy = OSIF_StrDup(text);
+  if (copy == nullptr) return;
+  char* cursor = copy;
+  for (size_t n = 0; n < limit && cursor != nullptr; ++n) store(NextValueToken(&cursor), n);
+  OSIF_Free(copy);
+}
+}  // namespace
+
+void ParsePropParams(const char* paramText, tagProp* prop) {
+  if (prop == nullptr || paramText == nullptr || *paramText == '\0') return;
+  ForEachPiece(paramText, static_cast<size_t>(-1), [prop](const char* piece, size_t) {
+    if (*piece != '\0') AddPropParam(prop, piece);
+  });
+  if (FindString(prop->pParams, "CHARSET") != nullptr) prop->dwFlags |= OSIF_PROP_CHARSET;
+  if (FindString(prop->pParams, "QUOTED-PRINTABLE") != nullptr)
+    prop->dwFlags |= OSIF_PROP_QUOTED_PRINTABLE;
+  else if (FindString(prop->pParams, "BASE64") != nullptr || FindString(prop->pParams, "ENCODING=B") != nullptr)
+    prop->dwFlags |= OSIF_PROP_BASE64;
+  else if (FindString(prop->pParams, "8BIT") != nullptr)
+    prop->dwFlags |= OSIF_PROP_8BIT;
+}
+
+void SplitPropValues(const char* valueText, size_t count, tagProp* prop) {
+  if (prop == nullptr || valueText == nullptr || count == 0) return;
+  ForEachPiece(valueText, count, [prop](const char* piece, size_t index) {
+    AddPropValue(prop, OSIF_StrDup(piece), index);
+  });
+}
+
+tagString* FindString(tagString* list, const char* text) {
+  for (tagString* node = list; node != nullptr; node = node->pNext)
+    if (ContainsNoCase(node->pszText, text)) return node;
+  return nullptr;
+}
+
+size_t GetStringValue(const char* text, char* out, size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  const char* p = text != nullptr ? std::strchr(text, '=') : nullptr;
+  if (p == nullptr) return 0;
+  ++p;
+  const bool quoted = *p == '"';
+  if (quoted) ++p;
+  size_t n = 0;
+  for (; *p != '\0' && n + 1 < size; ++p) {
+    if (quoted ? *p == '"' : *p == ' ') break;
+    out[n++] = *p;
+  }
+  out[n] = '\0';
+  return n;
+}
+
+tagProp* FindPropByParam(tagProp* list, const char* text, const char* second) {
+  return FindEntryByParam(list, text, second);
+}
+
+tagContent* NewContent(tagContent** slot) {
+  auto* content = static_cast<tagContent*>(OSIF_Alloc(sizeof(tagContent)));
+  if (content != nullptr && slot != nullptr) *slot = content;
+  return content;
+}
+
+tagMultipartHeader* NewMultipartHeader(tagMultipartHeader** slot) {
+  auto* header = static_cast<tagMultipartHeader*>(OSIF_Alloc(sizeof(tagMultipartHeader)));
+  if (header != nullptr && slot != nullptr) *slot = header;
+  return header;
+}
+
+int EncodingFromFlags(DWORD flags) {
+  if ((flags & OSIF_PROP_QUOTED_PRINTABLE) != 0) return 2;
+  if ((flags & OSIF_PROP_BASE64) != 0) return 3;
+  if ((flags & OSIF_PROP_8BIT) != 0) return 1;
+  return 0;
+}
+
+int GetNameParam(const char* text, LPWSTR out, size_t outChars) {
+  if (out == nullptr || outChars == 0) return 0;
+  out[0] = 0;
+  const char* p = FindNoCase(text, "name=");
+  if (p == nullptr) return 0;
+  p += 5;
+  while (*p == ' ') ++p;
+  const bool quoted = *p == '"';
+  if (quoted) ++p;
+  size_t n = 0;
+  for (; *p != '\0' && n + 1 < outChars; ++p) {
+    if (quoted ? *p == '"' : *p == ' ') break;
+    out[n++] = static_cast<WCHAR>(static_cast<unsigned char>(*p));
+  }
+  out[n] = 0;
+  return 1;
+}

@@ -1,0 +1,18 @@
+// The calendar reader: vCalendar 1.0 objects (and the parts of 2.0 files it can skip), each
+// event and to-do handed on as its own record.
+#pragma once
+
+#include <cstdio>
+
+#include "pim/osif_types.h"
+
+// Reads every calendar of the open stream and hands each entry to the callback (store 1; the
+// record is released when the callback returns). callerText is copied into every record.
+// 18, 19 when some calendar had warnings, 20 for no calendar, a missing END or a refused
+// calendar (later calendars are still read), 11 when out of memory.
+tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CALLBACK callback, void* userData);
+
+// Reads one calendar after its BEGIN line, calling the callback once per entry.
+tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK callback, void* userData);
+// Reads one event (isEvent) or to-do after its BEGIN line into the entry part of the record.
+tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent);

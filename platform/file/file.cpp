@@ -1,1 +1,0 @@
-// platform/file: placeholder until the area lands

@@ -1,1 +1,0 @@
-// platform/module: placeholder until the area lands

@@ -1,1 +1,0 @@
-// platform/registry: placeholder until the area lands

@@ -1,0 +1,36 @@
+// The presenter shows dialog models and answers for the user. One is current per process;
+// by default the console presenter on stdin and stderr.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/dialog_model.h"
+
+namespace zel::ui {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // A modal dialog: returns when the user has answered.
+  virtual DialogAnswer Show(const DialogModel& model) = 0;
+  // A modeless progress dialog opened, changed or closed; true when the user has asked to cancel.
+  virtual bool UpdateProgress(const ProgressState& state) = 0;
+};
+
+// Thread-safe. Returns the presenter that was current; null restores the console presenter.
+std::shared_ptr<Presenter> SetPresenter(std::shared_ptr<Presenter> presenter);
+std::shared_ptr<Presenter> CurrentPresenter();
+
+// Makes a presenter current for a scope (a test body) and puts the previous one back.
+class ScopedPresenter {
+ public:
+  explicit ScopedPresenter(std::shared_ptr<Presenter> presenter) : m_previous(SetPresenter(std::move(presenter))) {}
+  ~ScopedPresenter() { SetPresenter(std::move(m_previous)); }
+  ScopedPresenter(const ScopedPresenter&) = delete;
+  ScopedPresenter& operator=(const ScopedPresenter&) = delete;
+
+ private:
+  std::shared_ptr<Presenter> m_previous;
+};
+
+}  // namespace zel::ui

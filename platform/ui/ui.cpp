@@ -1,1 +1,0 @@
-// platform/ui: placeholder until the area lands

@@ -1,1 +1,0 @@
-// platform/window: placeholder until the area lands

@@ -1,0 +1,41 @@
+// Under WOW64 every open and create of the store asks for the 64-bit view; the answer comes
+// from "IsWow64Process" looked up in "kernel32" and is asked only once.
+#include <gtest/gtest.h>
+
+#include "config/device_settings.h"
+#include "config/settings_helpers.h"
+#include "platform/module/module_registry.h"
+#include "platform/registry/test_registry.h"
+#include "platform/system/system_info.h"
+
+namespace {
+
+int g_asked = 0;
+BOOL CountingIsWow64Process(HANDLE process, BOOL* wow64) {
+  ++g_asked;
+  return IsWow64Process(process, wow64);
+}
+
+TEST(Wow64Access, ReadsAndWritesAskForThe64BitViewAndTheAnswerIsCached) {
+  zel::module::RegisterModule(u"kernel32.dll", {{"IsWow64Process", zel::module::AsFarProc(&CountingIsWow64Process)}});
+  zel::system::SetWow64(true);
+  zel::registry::ScopedTestRegistry reg;
+
+  CBTDevCfg record(u"00:11:22:33:44:55");
+  ASSERT_EQ(record.Save(), ERROR_SUCCESS);
+  ASSERT_EQ(record.Read(), ERROR_SUCCESS);
+  bool sawWrite = false, sawRead = false;
+  for (const auto& call : reg.Calls()) {
+    if (call.call == zel::registry::RegCall::CreateKey && call.access == 0x20106) sawWrite = true;
+    if (call.call == zel::registry::RegCall::OpenKey && call.access == 0x20119) sawRead = true;
+  }
+  EXPECT_TRUE(sawWrite);
+  EXPECT_TRUE(sawRead);
+
+  zel::system::SetWow64(false);
+  EXPECT_TRUE(IsWow64Cached());
+  EXPECT_EQ(g_asked, 1);
+  zel::module::ResetModuleTable();
+}
+
+}  // namespace

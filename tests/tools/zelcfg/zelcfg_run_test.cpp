@@ -1,0 +1,156 @@
+// zelcfg run in-process: the built-in world's tables, help from the command table, and the
+// one-line errors with their exit codes.
+#include "tools/zelcfg/zelcfg_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "sim/world.h"
+#include "tests/sim/scratch_dir.h"
+#include "tools/zelcfg/command_table.h"
+
+namespace zelcfg {
+namespace {
+using ::testing::HasSubstr;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class ZelcfgRunTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = zelcfg::Run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  sim::ScopedWorld m_world;
+  sim_test::ScratchDir m_dir;
+};
+
+TEST_F(ZelcfgRunTest, DevicesListsTheBuiltInWorld) {
+  const Outcome r = Run({"devices"});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "ADDRESS            NAME             CLASS                 PAIRED  CONNECTED\n"
+            "02:5a:11:c0:10:01  Mira's phone     0x5a020c phone        yes     yes\n"
+            "02:5a:11:c0:20:01  Studio Headset   0x240404 audio/video  yes     no\n"
+            "02:5a:11:c0:30:01  Meeting room PC  0x12010c computer     no      no\n");
+}
+
+TEST_F(ZelcfgRunTest, RadioShowsTheBuiltInRadio) {
+  const Outcome r = Run({"radio"});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.out,
+            "ADDRESS       02:5a:11:c0:00:01\n"
+            "NAME          WORKSTATION\n"
+            "CLASS         0x120104 computer\n"
+            "MANUFACTURER  0x0123\n"
+            "HCI VERSION   8 (core 4.2), revision 0x0100\n"
+            "LMP VERSION   8 (core 4.2), subversion 0x0220\n"
+            "POWER         on\n"
+            "DISCOVERABLE  no\n"
+            "CONNECTABLE   yes\n");
+}
+
+TEST_F(ZelcfgRunTest, HelpListsEveryCommandOfTheTableOnItsOwnLine) {
+  const Outcome r = Run({"help"});
+  EXPECT_EQ(r.code, kExitOk);
+  ASSERT_FALSE(Commands().empty());
+  for (const Command& c : Commands()) {
+    EXPECT_THAT(r.out, HasSubstr("  " + std::string(c.name) + "  ")) << c.name;
+    EXPECT_THAT(r.out, HasSubstr(std::string(c.summary) + "\n")) << c.name;
+  }
+  for (const char* name : {"devices", "radio", "help"}) {
+    EXPECT_NE(FindCommand(name), nullptr) << name;
+  }
+  EXPECT_EQ(Run({"--help"}).out, r.out);
+  EXPECT_EQ(Run({"-h"}).out, r.out);
+  EXPECT_EQ(Run({}).out, r.out);
+  EXPECT_EQ(Run({}).code, kExitOk);
+}
+
+TEST_F(ZelcfgRunTest, HelpNeedsNoWorld) {
+  const Outcome r = Run({"--scenario", (m_dir.Path() / "absent.json").string(), "help"});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ZelcfgRunTest, UsageErrorsAreOneLineAndExitTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"x"}, "zelcfg: unknown command 'x' (try 'zelcfg help')\n"},
+      {{"--bogus", "devices"}, "zelcfg: unknown option '--bogus' (try 'zelcfg help')\n"},
+      {{"--scenario"}, "zelcfg: --scenario needs a file name\n"},
+      {{"devices", "extra"}, "zelcfg: 'devices' takes no arguments (try 'zelcfg help')\n"},
+      {{"radio", "-v"}, "zelcfg: 'radio' takes no arguments (try 'zelcfg help')\n"},
+      {{"help", "devices"}, "zelcfg: 'help' takes no arguments (try 'zelcfg help')\n"},
+      {{"\x1b[31mred"}, "zelcfg: unknown command '?[31mred' (try 'zelcfg help')\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.code, kExitUsage) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(ZelcfgRunTest, ABadScenarioFailsWithItsPathAndExitsOne) {
+  const std::string path = m_dir.Write(
+      "scenario.json",
+      R"({"devices": [{"address": "00:11:22:33:44:55"}, {"address": "00:11:22:33:44"}]})");
+  const Outcome r = Run({"--scenario", path, "devices"});
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_EQ(r.err, "zelcfg: " + path + ": devices[1].address: not a Bluetooth address\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZelcfgRunTest, AMissingScenarioFailsAndExitsOne) {
+  const std::string path = (m_dir.Path() / "absent.json").string();
+  const Outcome r = Run({"--scenario=" + path, "radio"});
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_EQ(r.err, "zelcfg: " + path + ": cannot open: No such file or directory\n");
+}
+
+TEST_F(ZelcfgRunTest, AScenarioFileReplacesTheBuiltInWorld) {
+  const std::string path = m_dir.Write("two.json", R"({"devices": [
+    {"address": "00:00:00:00:00:0A", "name": "Caf\u00e9 speaker", "class": "0x240414",
+     "connected": true},
+    {"address": "00:00:00:00:00:0B", "name": "bad\nname\u001b[2J", "class": 0, "paired": true}
+  ]})");
+  const Outcome r = Run({"--scenario", path, "devices"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out,
+            "ADDRESS            NAME          CLASS                 PAIRED  CONNECTED\n"
+            "00:00:00:00:00:0a  Caf\xC3\xA9 speaker  0x240414 audio/video  no      yes\n"
+            "00:00:00:00:00:0b  bad?name?[2J  0x000000 misc         yes     no\n");
+}
+
+TEST_F(ZelcfgRunTest, AWorldWithoutRadioSaysSo) {
+  const std::string path = m_dir.Write("none.json", "{}");
+  const Outcome r = Run({"--scenario", path, "radio"});
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_EQ(r.err, "zelcfg: no local radio\n");
+  const Outcome devices = Run({"--scenario", path, "devices"});
+  EXPECT_EQ(devices.code, kExitOk);
+  EXPECT_EQ(devices.out, "ADDRESS  NAME  CLASS  PAIRED  CONNECTED\n");
+}
+
+TEST_F(ZelcfgRunTest, EachRunStartsFromAFreshWorld) {
+  sim::RemoteDevice stray;
+  stray.address = 0x0000000000FF;
+  stray.name = "stray";
+  sim::TheWorld().AddDevice(stray);
+  EXPECT_THAT(Run({"devices"}).out, ::testing::Not(HasSubstr("stray")));
+}
+
+}  // namespace
+}  // namespace zelcfg

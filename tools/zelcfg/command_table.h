@@ -1,0 +1,49 @@
+// zelcfg's sub-commands: name, one-line help and handler. Each group of commands lives in its
+// own commands_<group>.cpp and is listed once in command_table.cpp.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelcfg {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct CommandContext {
+  std::vector<std::string> args;  // what follows the command's name
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  int (*handler)(CommandContext& context);
+  bool usesWorld;  // the world is set up (from --scenario or the built-in one) before it runs
+};
+
+std::span<const Command> Commands();
+const Command* FindCommand(std::string_view name);
+
+// Writes "zelcfg: <message>" as one line to the context's error stream and returns code.
+int Fail(CommandContext& context, int code, std::string_view message);
+// kExitUsage unless the command was given no arguments.
+bool RequireNoArguments(CommandContext& context, std::string_view command);
+
+// The usage line and one line per sub-command, as help shows them.
+void WriteUsage(std::ostream& out);
+
+// The groups, one per commands_<group>.cpp.
+std::span<const Command> HelpCommands();
+std::span<const Command> DeviceCommands();
+std::span<const Command> SettingsCommands();
+std::span<const Command> ParseCommands();
+// "settings install" (commands_settings_install.cpp).
+int RunSettingsInstall(CommandContext& context);
+
+}  // namespace zelcfg
