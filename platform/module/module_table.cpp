@@ -11,6 +11,7 @@
 #include "platform/base/win_error.h"
 #include "platform/module/module.h"
 #include "platform/module/module_image.h"
+#include "platform/module/system_modules.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/code_page.h"
 #include "platform/text/utf.h"
@@ -95,10 +96,28 @@ Loaded DefaultMainModule() {
   return MainModule(std::u16string(kDefaultInstallFolder) + u"\\" + ProgramFileName(), {});
 }
 
+// Registers and loads the system modules once, so GetModuleHandleW finds them as it does in
+// any process; their single reference is never released. Lock held or table not shared yet.
+void AddSystemModules(Table& t) {
+  for (auto& m : detail::SystemModules()) {
+    auto registration = std::make_shared<Registration>();
+    registration->image = detail::BuildImage(FileNamePart(m.path), std::move(m.exports), {});
+    Loaded loaded;
+    loaded.key = ModuleKey(m.path);
+    loaded.registration = registration;
+    loaded.path = m.path;
+    loaded.references = 1;
+    t.registered[loaded.key] = std::move(registration);
+    t.loaded.emplace(t.nextHandle, std::move(loaded));
+    t.nextHandle += kModuleHandleStep;
+  }
+}
+
 Table& TheTable() {
   static Table* table = [] {
     auto* t = new Table;  // outlives static destructors of callers
     t->main = DefaultMainModule();
+    AddSystemModules(*t);
     return t;
   }();
   return *table;
@@ -212,6 +231,7 @@ void ResetModuleTable() {
   t.loaded.clear();
   t.requests.clear();
   t.main = std::move(main);
+  AddSystemModules(t);
 }
 
 }  // namespace zel::module

@@ -1,5 +1,5 @@
 // The CRT's and user32's buffer-bounded format calls, each with its own overflow rule.
-#include <cstring>
+#include <cerrno>
 
 #include "platform/text/format.h"
 
@@ -9,7 +9,7 @@ constexpr size_t kWsprintfLimit = 1024;  // units, the NUL included
 
 template <class CharT>
 int Store(CharT* buf, const std::basic_string<CharT>& text, size_t units) {
-  std::memcpy(buf, text.data(), units * sizeof(CharT));
+  text.copy(buf, units);
   buf[units] = 0;
   return static_cast<int>(units);
 }

@@ -6,8 +6,6 @@
 
 #include "config/install_settings.h"
 #include "config_test_support.h"
-#include "platform/module/module.h"
-#include "platform/module/module_registry.h"
 #include "platform/registry/test_registry.h"
 #include "platform/system/system_info.h"
 
@@ -17,18 +15,8 @@ namespace {
 
 class ConditionalDllPathWow64 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    zel::module::RegisterModule(u"kernel32.dll", {{"IsWow64Process", zel::module::AsFarProc(&IsWow64Process)}});
-    // Always loaded in a process of the original platform; GetModuleHandleW finds only loaded ones.
-    s_hKernel32 = LoadLibraryW(u"kernel32.dll");
-    zel::system::SetWow64(true);
-  }
-  static void TearDownTestSuite() {
-    zel::system::SetWow64(false);
-    FreeLibrary(s_hKernel32);
-    zel::module::ResetModuleTable();
-  }
-  static inline HMODULE s_hKernel32 = nullptr;
+  static void SetUpTestSuite() { zel::system::SetWow64(true); }
+  static void TearDownTestSuite() { zel::system::SetWow64(false); }
   zel::registry::ScopedTestRegistry m_reg;
 };
 

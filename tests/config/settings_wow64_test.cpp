@@ -1,23 +1,15 @@
 // Under WOW64 every open and create of the store asks for the 64-bit view; the answer comes
-// from "IsWow64Process" looked up in "kernel32" and is asked only once.
+// from "IsWow64Process" looked up in the always-loaded "kernel32" and is asked only once.
 #include <gtest/gtest.h>
 
 #include "config/device_settings.h"
 #include "config/settings_helpers.h"
-#include "platform/module/module_registry.h"
 #include "platform/registry/test_registry.h"
 #include "platform/system/system_info.h"
 
 namespace {
 
-int g_asked = 0;
-BOOL CountingIsWow64Process(HANDLE process, BOOL* wow64) {
-  ++g_asked;
-  return IsWow64Process(process, wow64);
-}
-
 TEST(Wow64Access, ReadsAndWritesAskForThe64BitViewAndTheAnswerIsCached) {
-  zel::module::RegisterModule(u"kernel32.dll", {{"IsWow64Process", zel::module::AsFarProc(&CountingIsWow64Process)}});
   zel::system::SetWow64(true);
   zel::registry::ScopedTestRegistry reg;
 
@@ -33,9 +25,7 @@ TEST(Wow64Access, ReadsAndWritesAskForThe64BitViewAndTheAnswerIsCached) {
   EXPECT_TRUE(sawRead);
 
   zel::system::SetWow64(false);
-  EXPECT_TRUE(IsWow64Cached());
-  EXPECT_EQ(g_asked, 1);
-  zel::module::ResetModuleTable();
+  EXPECT_TRUE(IsWow64Cached());  // a second question would now answer false
 }
 
 }  // namespace

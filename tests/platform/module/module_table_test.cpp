@@ -5,6 +5,7 @@
 #include "platform/base/win_error.h"
 #include "platform/module/module.h"
 #include "platform/module/module_registry.h"
+#include "platform/system/system_info.h"
 
 namespace zel::module {
 namespace {
@@ -215,6 +216,28 @@ TEST_F(ModuleTableTest, MainModuleCannotBeFreed) {
   WCHAR buffer[MAX_PATH];
   EXPECT_GT(GetModuleFileNameW(GetModuleHandleW(nullptr), buffer, MAX_PATH), 0u);
   EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+}  // namespace
+}  // namespace zel::module
+
+namespace zel::module {
+namespace {
+
+using IsWow64ProcessFn = BOOL (*)(HANDLE, BOOL*);
+
+TEST(SystemModules, Kernel32IsLoadedFromTheStartAndSurvivesATableReset) {
+  ResetModuleTable();
+  HMODULE kernel32 = GetModuleHandleW(u"KERNEL32");
+  ASSERT_NE(kernel32, nullptr);
+  const auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel32, "IsWow64Process"));
+  ASSERT_NE(isWow64, nullptr);
+  BOOL wow64 = TRUE;
+  EXPECT_EQ(isWow64(GetCurrentProcess(), &wow64), TRUE);
+  EXPECT_EQ(wow64, FALSE);
+  EXPECT_EQ(LoadLibraryW(u"kernel32.dll"), kernel32);
+  EXPECT_TRUE(FreeLibrary(kernel32));
+  EXPECT_EQ(GetModuleHandleW(u"kernel32.dll"), kernel32);  // the process's own reference stays
 }
 
 }  // namespace
