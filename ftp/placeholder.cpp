@@ -1,0 +1,1 @@
+// ftp: placeholder until its first file lands
