@@ -7,7 +7,6 @@
 
 #include "platform/base/win_types.h"
 
-inline bool IS_INTRESOURCE(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
 inline LPWSTR MAKEINTRESOURCEW(UINT id) {
   return reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id)));
 }
