@@ -33,8 +33,7 @@ DWORD CBTSPPAppCfg::ReadByComPort(DWORD dwPort) {
 }
 
 CfgValueList CBTDUNAppCfg::OwnValues() const {
-  return {WideStringValue(u"RasConnection", m_szRasConnection),
-          WideStringValue(u"Status", m_szStatus, kCfgNotInGroup)};
+  return {WideStringValue(u"RasConnection", m_szRasConnection), WideStringValue(u"Status", m_szStatus, kCfgNotInGroup)};
 }
 
 CFG_DEFINE_OWN_VALUE_IO(CBTDUNAppCfg, CBTSPPAppCfg)

@@ -35,16 +35,16 @@ class CBTSPPAppCfg : public CBTAppCfg {
 
 // What every application leaf over a serial port has: its service class and the Read that
 // locates its entry by it.
-#define BT_SPP_APP_LEAF(Class, Uuid)                                     \
- public:                                                                 \
-  static constexpr DWORD kServiceUuid = Uuid;                            \
+#define BT_SPP_APP_LEAF(Class, Uuid)                                       \
+ public:                                                                   \
+  static constexpr DWORD kServiceUuid = Uuid;                              \
   explicit Class(LPCWSTR szKeyName = nullptr) : CBTSPPAppCfg(szKeyName) {} \
   DWORD Read() override { return CBTSPPAppCfg::Read(kServiceUuid); }
 
 // The same for the other application leaves.
-#define BT_APP_LEAF(Class, Uuid)                                    \
- public:                                                            \
-  static constexpr DWORD kServiceUuid = Uuid;                       \
+#define BT_APP_LEAF(Class, Uuid)                                        \
+ public:                                                                \
+  static constexpr DWORD kServiceUuid = Uuid;                           \
   explicit Class(LPCWSTR szKeyName = nullptr) : CBTAppCfg(szKeyName) {} \
   DWORD Read() override { return ReadLocated(kServiceUuid); }
 

@@ -27,8 +27,7 @@ bool FindEntry(HKEY hRoot, LPCWSTR szKeyPath, WCHAR* szKeyName, Match matches) {
   for (DWORD index = 0; !found; ++index) {
     WCHAR szSubKey[CFG_KEY_CHARS];
     DWORD cchSubKey = CFG_KEY_CHARS;
-    if (RegEnumKeyExW(hParent, index, szSubKey, &cchSubKey, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
+    if (RegEnumKeyExW(hParent, index, szSubKey, &cchSubKey, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     HKEY hEntry = nullptr;
     if (RegOpenKeyExW(hParent, szSubKey, 0, CfgReadAccess(), &hEntry) != ERROR_SUCCESS) continue;
     found = matches(hEntry);
@@ -82,8 +81,7 @@ DWORD CBTAppSrvCfg::PutAll(HKEY hKey) {
 }
 
 bool CBTAppSrvCfg::IsEqualCfg(const CBTAppSrvCfg& scCfg) const {
-  return m_guid == scCfg.m_guid && CfgValuesEqual(CommonValues(), scCfg.CommonValues()) &&
-         CBTCfg::IsEqualCfg(scCfg);
+  return m_guid == scCfg.m_guid && CfgValuesEqual(CommonValues(), scCfg.CommonValues()) && CBTCfg::IsEqualCfg(scCfg);
 }
 
 void CBTAppSrvCfg::CopyCfg(const CBTAppSrvCfg& scCfg) {

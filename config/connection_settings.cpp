@@ -47,7 +47,9 @@ std::unique_ptr<CBTAppCfg> NewAppCfgForUuid(DWORD dwUuid) {
   }
 }
 
-bool HasKeySeparator(LPCWSTR szName) { return szName != nullptr && std::u16string_view(szName).find(u'\\') != std::u16string_view::npos; }
+bool HasKeySeparator(LPCWSTR szName) {
+  return szName != nullptr && std::u16string_view(szName).find(u'\\') != std::u16string_view::npos;
+}
 
 }  // namespace
 
@@ -116,9 +118,9 @@ DWORD CBTConnectionInfoCfg::PutAll(HKEY hKey) {
 }
 
 bool CBTConnectionInfoCfg::IsEqualCfg(const CBTConnectionInfoCfg& scCfg) const {
-  const bool appsEqual = m_pAppCfg && scCfg.m_pAppCfg
-                             ? static_cast<const CBTAppCfg&>(*m_pAppCfg) == static_cast<const CBTAppCfg&>(*scCfg.m_pAppCfg)
-                             : !m_pAppCfg && !scCfg.m_pAppCfg;
+  const bool appsEqual = m_pAppCfg && scCfg.m_pAppCfg ? static_cast<const CBTAppCfg&>(*m_pAppCfg) ==
+                                                            static_cast<const CBTAppCfg&>(*scCfg.m_pAppCfg)
+                                                      : !m_pAppCfg && !scCfg.m_pAppCfg;
   return appsEqual && CBTCfg::IsEqualCfg(scCfg) && CfgValuesEqual(DeviceValues(), scCfg.DeviceValues());
 }
 

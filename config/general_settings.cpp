@@ -2,7 +2,6 @@
 #include "config/general_settings.h"
 
 #include "config/settings_helpers.h"
-#include "config/settings_values.h"
 #include "platform/base/win_error.h"
 
 using namespace zel::config;

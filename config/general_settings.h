@@ -138,7 +138,7 @@ class CBTGeneralCfg : public CBTCfg {
   DWORD m_dwInitCPUPollValue = 1000;
   DWORD m_dwNonMainCPUPollValue = 500;
   DWORD m_dwCPUThresholdValue = 30;
-  DWORD m_dwDisallowProximityLock = 0;  // EDisallowProx
+  DWORD m_dwDisallowProximityLock = 0;    // EDisallowProx
   DWORD m_dwDisallowProximityUnlock = 0;  // EDisallowProx
   DWORD m_dwBatteryAlertLevel = 20;
   DWORD m_dwEnableHIDDevice = 1;

@@ -45,8 +45,7 @@ bool ReadContents(HKEY hKey, KeyContents& contents) {
   for (DWORD index = 0; index < subkeys; ++index) {
     WCHAR szName[CFG_KEY_CHARS];
     DWORD cchName = CFG_KEY_CHARS;
-    if (RegEnumKeyExW(hKey, index, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      return false;
+    if (RegEnumKeyExW(hKey, index, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
     contents.subkeys.emplace_back(szName, cchName);
   }
   return true;

@@ -1,6 +1,8 @@
 // The proximity-lock record.
 #include "config/proximity_settings.h"
 
+#include <cstdint>
+
 #include "config/settings_values.h"
 #include "platform/base/win_error.h"
 
@@ -48,12 +50,18 @@ DWORD CBTProximityCfg::GetAll(HKEY hKey) {
     signed char& cField;
     bool fNegate;
   } bytes[] = {
-      {u"RssiAwayHigh", m_cRssiAwayHigh, true},         {u"RssiAwayMedium", m_cRssiAwayMedium, true},
-      {u"RssiAwayLow", m_cRssiAwayLow, true},           {u"RssiNearHigh", m_cRssiNearHigh, true},
-      {u"RssiNearMedium", m_cRssiNearMedium, true},     {u"RssiNearLow", m_cRssiNearLow, true},
-      {u"BackInRange", m_cBackInRange, false},          {u"AwayFarOffset", m_cAwayFarOffset, false},
-      {u"AwayMediumOffset", m_cAwayMediumOffset, false}, {u"AwayCloseOffset", m_cAwayCloseOffset, false},
-      {u"NearOffsetFar", m_cNearOffsetFar, false},      {u"NearOffsetMedium", m_cNearOffsetMedium, false},
+      {u"RssiAwayHigh", m_cRssiAwayHigh, true},
+      {u"RssiAwayMedium", m_cRssiAwayMedium, true},
+      {u"RssiAwayLow", m_cRssiAwayLow, true},
+      {u"RssiNearHigh", m_cRssiNearHigh, true},
+      {u"RssiNearMedium", m_cRssiNearMedium, true},
+      {u"RssiNearLow", m_cRssiNearLow, true},
+      {u"BackInRange", m_cBackInRange, false},
+      {u"AwayFarOffset", m_cAwayFarOffset, false},
+      {u"AwayMediumOffset", m_cAwayMediumOffset, false},
+      {u"AwayCloseOffset", m_cAwayCloseOffset, false},
+      {u"NearOffsetFar", m_cNearOffsetFar, false},
+      {u"NearOffsetMedium", m_cNearOffsetMedium, false},
       {u"NearOffsetClose", m_cNearOffsetClose, false},
   };
   for (const auto& b : bytes) GetSignedByte(hKey, b.szName, b.cField, b.fNegate);

@@ -67,7 +67,9 @@ CFG_DEFINE_OWN_VALUE_IO(CBTLAPServiceCfg, CBTServiceCfg)
 CFG_DEFINE_OWN_GROUP(CBTLAPServiceCfg, CBTServiceCfg)
 
 // Object push.
-CBTOPPServiceCfg::CBTOPPServiceCfg(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) { SetSecurityDefaults(*this, 0, 0, 0); }
+CBTOPPServiceCfg::CBTOPPServiceCfg(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) {
+  SetSecurityDefaults(*this, 0, 0, 0);
+}
 
 CfgValueList CBTOPPServiceCfg::OwnValues() const {
   return {
@@ -96,7 +98,9 @@ CFG_DEFINE_OWN_VALUE_IO(CBTOPPServiceCfg, CBTServiceCfg)
 CFG_DEFINE_OWN_GROUP(CBTOPPServiceCfg, CBTServiceCfg)
 
 // Imaging.
-CBTBIPServiceCfg::CBTBIPServiceCfg(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) { SetSecurityDefaults(*this, 0, 0, 0); }
+CBTBIPServiceCfg::CBTBIPServiceCfg(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) {
+  SetSecurityDefaults(*this, 0, 0, 0);
+}
 
 CfgValueList CBTBIPServiceCfg::OwnValues() const { return {WideStringValue(u"InboxDirectory", m_szInboxDirectory)}; }
 
@@ -205,19 +209,19 @@ void BTHeadsetServiceValues::EmptyNames() {
   std::memset(m_szAvName, 0, sizeof(m_szAvName));
 }
 
-#define BT_HEADSET_SERVICE(Class)                                         \
-  Class::Class(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) {}           \
-  CfgValueList Class::OwnValues() const { return HeadsetValues(); }       \
-  DWORD Class::GetAll(HKEY hKey) {                                        \
-    EmptyNames();                                                         \
-    CBTServiceCfg::GetAll(hKey);                                          \
-    GetCfgValues(hKey, OwnValues());                                      \
-    return ERROR_SUCCESS;                                                 \
-  }                                                                       \
-  DWORD Class::PutAll(HKEY hKey) {                                        \
-    CBTServiceCfg::PutAll(hKey);                                          \
-    PutCfgValues(hKey, OwnValues());                                      \
-    return ERROR_SUCCESS;                                                 \
+#define BT_HEADSET_SERVICE(Class)                                   \
+  Class::Class(LPCWSTR szKeyName) : CBTServiceCfg(szKeyName) {}     \
+  CfgValueList Class::OwnValues() const { return HeadsetValues(); } \
+  DWORD Class::GetAll(HKEY hKey) {                                  \
+    EmptyNames();                                                   \
+    CBTServiceCfg::GetAll(hKey);                                    \
+    GetCfgValues(hKey, OwnValues());                                \
+    return ERROR_SUCCESS;                                           \
+  }                                                                 \
+  DWORD Class::PutAll(HKEY hKey) {                                  \
+    CBTServiceCfg::PutAll(hKey);                                    \
+    PutCfgValues(hKey, OwnValues());                                \
+    return ERROR_SUCCESS;                                           \
   }
 
 BT_HEADSET_SERVICE(CBTHSPServiceCfg)

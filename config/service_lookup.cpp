@@ -25,9 +25,7 @@ bool VisitServices(Visit visit) {
   return false;
 }
 
-bool TakeName(const WCHAR* szFrom, WCHAR* szName, size_t cchName) {
-  return CopyWideField(szName, cchName, szFrom);
-}
+bool TakeName(const WCHAR* szFrom, WCHAR* szName, size_t cchName) { return CopyWideField(szName, cchName, szFrom); }
 
 // The first matching entry decides; its name is taken only when it fits whole.
 bool ServiceNameWhere(WCHAR* szName, size_t cchName, auto matches) {

@@ -5,54 +5,54 @@
 
 // Inside the class body; Outer is the direct base. IsEqualCfg and CopyCfg are defined by the
 // class, the operators call them virtually, as at every level.
-#define CFG_LEVEL_GROUP(Class, Outer)                                      \
-  using Outer::IsEqualCfg;                                                 \
-  using Outer::CopyCfg;                                                    \
-  using Outer::operator!=;                                                 \
-  using Outer::operator==;                                                 \
-  using Outer::operator=;                                                  \
-  virtual bool IsEqualCfg(const Class& scCfg) const;                       \
-  virtual void CopyCfg(const Class& scCfg);                                \
+#define CFG_LEVEL_GROUP(Class, Outer)                                              \
+  using Outer::IsEqualCfg;                                                         \
+  using Outer::CopyCfg;                                                            \
+  using Outer::operator!=;                                                         \
+  using Outer::operator==;                                                         \
+  using Outer::operator=;                                                          \
+  virtual bool IsEqualCfg(const Class& scCfg) const;                               \
+  virtual void CopyCfg(const Class& scCfg);                                        \
   virtual bool operator!=(const Class& scCfg) const { return !IsEqualCfg(scCfg); } \
   virtual bool operator==(const Class& scCfg) const { return IsEqualCfg(scCfg); }  \
-  virtual Class& operator=(const Class& scCfg) {                           \
-    CopyCfg(scCfg);                                                        \
-    return *this;                                                          \
+  virtual Class& operator=(const Class& scCfg) {                                   \
+    CopyCfg(scCfg);                                                                \
+    return *this;                                                                  \
   }
 
 // In the source file of a class whose own values are listed by OwnValues(): GetAll and PutAll
 // handle the base's values first, then the class's own.
-#define CFG_DEFINE_OWN_VALUE_IO(Class, Base)                \
-  DWORD Class::GetAll(HKEY hKey) {                          \
-    Base::GetAll(hKey);                                     \
-    zel::config::GetCfgValues(hKey, OwnValues());           \
-    return ERROR_SUCCESS;                                   \
-  }                                                         \
-  DWORD Class::PutAll(HKEY hKey) {                          \
-    Base::PutAll(hKey);                                     \
-    zel::config::PutCfgValues(hKey, OwnValues());           \
-    return ERROR_SUCCESS;                                   \
+#define CFG_DEFINE_OWN_VALUE_IO(Class, Base)      \
+  DWORD Class::GetAll(HKEY hKey) {                \
+    Base::GetAll(hKey);                           \
+    zel::config::GetCfgValues(hKey, OwnValues()); \
+    return ERROR_SUCCESS;                         \
+  }                                               \
+  DWORD Class::PutAll(HKEY hKey) {                \
+    Base::PutAll(hKey);                           \
+    zel::config::PutCfgValues(hKey, OwnValues()); \
+    return ERROR_SUCCESS;                         \
   }
 
 // The group of such a class: the level Chain (the direct base, or a level further out where
 // the group skips one) and then the class's own values.
-#define CFG_DEFINE_OWN_GROUP(Class, Chain)                                                 \
-  bool Class::IsEqualCfg(const Class& scCfg) const {                                       \
+#define CFG_DEFINE_OWN_GROUP(Class, Chain)                                                          \
+  bool Class::IsEqualCfg(const Class& scCfg) const {                                                \
     return Chain::IsEqualCfg(scCfg) && zel::config::CfgValuesEqual(OwnValues(), scCfg.OwnValues()); \
-  }                                                                                        \
-  void Class::CopyCfg(const Class& scCfg) {                                                \
-    if (this == &scCfg) return;                                                            \
-    Chain::CopyCfg(scCfg);                                                                 \
-    zel::config::CopyCfgValues(OwnValues(), scCfg.OwnValues());                            \
+  }                                                                                                 \
+  void Class::CopyCfg(const Class& scCfg) {                                                         \
+    if (this == &scCfg) return;                                                                     \
+    Chain::CopyCfg(scCfg);                                                                          \
+    zel::config::CopyCfgValues(OwnValues(), scCfg.OwnValues());                                     \
   }
 
 // In the source file of a class whose values are all listed by Values(): GetAll and PutAll.
-#define CFG_DEFINE_VALUE_IO(Class)                \
-  DWORD Class::GetAll(HKEY hKey) {                \
-    zel::config::GetCfgValues(hKey, Values());    \
-    return ERROR_SUCCESS;                         \
-  }                                               \
-  DWORD Class::PutAll(HKEY hKey) {                \
-    zel::config::PutCfgValues(hKey, Values());    \
-    return ERROR_SUCCESS;                         \
+#define CFG_DEFINE_VALUE_IO(Class)             \
+  DWORD Class::GetAll(HKEY hKey) {             \
+    zel::config::GetCfgValues(hKey, Values()); \
+    return ERROR_SUCCESS;                      \
+  }                                            \
+  DWORD Class::PutAll(HKEY hKey) {             \
+    zel::config::PutCfgValues(hKey, Values()); \
+    return ERROR_SUCCESS;                      \
   }

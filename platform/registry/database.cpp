@@ -2,6 +2,12 @@
 // synchronous=NORMAL (a commit survives a killed process; RegFlushKey syncs to disk).
 #include "platform/registry/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "platform/base/win_error.h"
 
 namespace zel::registry {
@@ -33,6 +39,26 @@ constexpr const char* kSchema =
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, fold));"
     "CREATE INDEX IF NOT EXISTS reg_values_by_key ON reg_values(key);";
+
+// Setting WAL mode and creating the tables can meet another process doing the same at its
+// first open; some of those steps answer SQLITE_BUSY at once instead of calling the busy
+// handler, so they are retried for as long as the busy time-out would have waited.
+int ExecRetryingBusy(sqlite3* db, const char* sql) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) return rc;
+    if (std::chrono::steady_clock::now() >= deadline) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The database holds secrets of the package's settings: a new file is readable by its owner
+// only (SQLite gives its -wal and -shm files the same mode).
+void CreatePrivately(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
 
 }  // namespace
 
@@ -66,6 +92,7 @@ DWORD Database::Open(const std::string& path, std::unique_ptr<Database>* out) {
   out->reset();
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (path != ":memory:") CreatePrivately(path);
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   std::unique_ptr<Database> db(new Database(raw));
   if (rc != SQLITE_OK) return rc == SQLITE_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CANTOPEN;
@@ -90,13 +117,13 @@ DWORD Database::Configure(bool inMemory) {
   }
   if (version != 0 && version != kSchemaVersion) return ERROR_REGISTRY_CORRUPT;
   if (!inMemory) {
-    const int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const int rc = ExecRetryingBusy(m_db, "PRAGMA journal_mode=WAL");
     if (rc != SQLITE_OK) return CodeFromSqlite(rc);
   }
   int rc = sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return CodeFromSqlite(rc);
   if (version == 0) {
-    rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    rc = ExecRetryingBusy(m_db, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);

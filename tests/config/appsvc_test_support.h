@@ -3,12 +3,15 @@
 // distinct non-default content.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "config/settings_value_bindings.h"
+#include "config/settings_values.h"
 #include "config_test_support.h"
 #include "platform/registry/registry.h"
 #include "platform/text/utf.h"
@@ -24,7 +27,8 @@ inline void SeedEntry(const std::u16string& path, const std::u16string& key, DWO
                       const std::u16string& name = u"") {
   const std::u16string entry = path + u"\\" + key;
   config_test::SetDword(HKEY_CURRENT_USER, entry, u"UUID", uuid);
-  if (!name.empty()) config_test::SetValue(HKEY_CURRENT_USER, entry, u"Name", REG_SZ, config_test::WideBytes(name, true));
+  if (!name.empty())
+    config_test::SetValue(HKEY_CURRENT_USER, entry, u"Name", REG_SZ, config_test::WideBytes(name, true));
 }
 
 inline std::string Hex(const BYTE* bytes, size_t count) {
@@ -53,7 +57,8 @@ inline std::string FieldText(const CfgValue& v) {
     }
     case CfgValueKind::ByteTextBinary:
     case CfgValueKind::ByteTextString:
-      return std::string(reinterpret_cast<const char*>(v.pbField), strnlen(reinterpret_cast<const char*>(v.pbField), v.cbField));
+      return std::string(reinterpret_cast<const char*>(v.pbField),
+                         strnlen(reinterpret_cast<const char*>(v.pbField), v.cbField));
     case CfgValueKind::Binary:
       return Hex(v.pbField, v.cbField);
   }
@@ -95,6 +100,14 @@ inline void SetDistinct(const CfgValue& v, int seed) {
 
 inline void SetAllDistinct(const CfgValueList& values, int firstSeed = 1) {
   for (size_t i = 0; i < values.size(); ++i) SetDistinct(values[i], firstSeed + static_cast<int>(i));
+}
+
+// A parameterised case's label as a test name.
+inline std::string TestName(const char* label) {
+  std::string name = label;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
 }
 
 inline bool FieldBytesEqual(const CfgValue& a, const CfgValue& b) {

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no_address", {"settings", "device"}, zelcfg::kExitUsage,
                   "zelcfg: usage: zelcfg settings device ADDR\n"},
         ErrorCase{"unknown_record", {"settings", "nothing"}, zelcfg::kExitUsage,
-                  "zelcfg: usage: zelcfg settings RECORD ARGS... (records: device, install)\n"}),
+                  "zelcfg: usage: zelcfg settings RECORD ARGS... (records: device, install, general, services, "
+                  "connections)\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

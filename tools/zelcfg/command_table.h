@@ -45,5 +45,9 @@ std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
 // "settings install" (commands_settings_install.cpp).
 int RunSettingsInstall(CommandContext& context);
+// "settings general", "settings services", "settings connections" (commands_settings_<record>.cpp).
+int RunSettingsGeneral(CommandContext& context);
+int RunSettingsServices(CommandContext& context);
+int RunSettingsConnections(CommandContext& context);
 
 }  // namespace zelcfg

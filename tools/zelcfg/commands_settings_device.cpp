@@ -99,6 +99,9 @@ int RunSettingsDevice(CommandContext& context) {
 constexpr Command kSettingsRecords[] = {
     {"device", "ADDR: the device record of ADDR", RunSettingsDevice, false},
     {"install", "the installation record", RunSettingsInstall, false},
+    {"general", "the user's general settings", RunSettingsGeneral, false},
+    {"services", "the service and application entries", RunSettingsServices, false},
+    {"connections", "the connection entries", RunSettingsConnections, false},
 };
 
 int RunSettings(CommandContext& context) {

@@ -2,6 +2,7 @@
 // never trusted), foreign files, and threads sharing the registry.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,21 @@ TEST(RegistryStorage, AForeignFileIsRefusedWithAClearCode) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
   EXPECT_EQ(UseRegistryFile(::testing::TempDir() + "no/such/folder/registry.db"), ERROR_CANTOPEN);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+}
+
+TEST(RegistryStorage, ANewDatabaseAndItsLogAreReadableByTheOwnerOnly) {
+  TestDatabaseFile file;
+  const mode_t oldMask = ::umask(0022);
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  ::umask(oldMask);
+  const DWORD one = 1;
+  ASSERT_EQ(SHSetValueW(HKEY_CURRENT_USER, u"Software\\Secret", u"v", REG_DWORD, &one, 4), ERROR_SUCCESS);
+  namespace fs = std::filesystem;
+  for (const std::string& path : {file.path(), file.path() + "-wal"}) {
+    const auto others = fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all);
+    EXPECT_EQ(others, fs::perms::none) << path;
+  }
   ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
 }
 
