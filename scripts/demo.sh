@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Builds the library and runs zelcfg against the built-in simulated world.
+# Builds the library and tries it against the built-in simulated world, on a registry of its
+# own that holds what the package's installer would have written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ZEL_TARGET=zelcfg bash scripts/build.sh
+ZEL_TARGET="zelcfg zelreg" bash scripts/build.sh >"${ZEL_BUILD:-build}.demo-build.log" 2>&1 \
+  || { tail -30 "${ZEL_BUILD:-build}.demo-build.log"; exit 1; }
 build=${ZEL_BUILD:-build}
 export VELTRIX_REGISTRY=${VELTRIX_REGISTRY:-$PWD/$build/demo-registry.db}
-"$build/bin/zelcfg" devices
+"$build/bin/zelreg" import tools/zelcfg/demo/install.reg
+zelcfg() { echo; echo "\$ zelcfg $*"; "$build/bin/zelcfg" "$@"; }
+zelcfg radio
+zelcfg devices
+zelcfg settings install
+zelcfg settings services

@@ -115,7 +115,7 @@ int RunSettings(CommandContext& context) {
 }
 
 constexpr Command kSettingsCommands[] = {
-    {"settings", "show a stored settings record: settings device ADDR", RunSettings, false},
+    {"settings", "show a stored settings record: settings device ADDR | install | general | services | connections", RunSettings, false},
 };
 
 }  // namespace
