@@ -3,22 +3,38 @@
 #include "pim/line_reader.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "pim/osif_alloc.h"
 
 namespace {
 
-// A growing OSIF_Alloc'd text; after a failed growth it keeps consuming input but stores nothing.
+// The text of the line being read, in a buffer each reading thread keeps (large ones are given
+// back); the caller gets an exact copy. After a failed growth it keeps consuming input but
+// stores nothing.
 struct LineBuffer {
+  static constexpr size_t kKeptCapacity = 64 * 1024;
+  static constexpr size_t kMostBytes = OSIF_MAX_LINE_BYTES + 1;
   char* data = nullptr;
   size_t length = 0;
   size_t capacity = 0;
   bool failed = false;
 
+  static LineBuffer& Start() {
+    thread_local LineBuffer buffer;
+    buffer.length = 0;
+    buffer.failed = false;
+    return buffer;
+  }
+  ~LineBuffer() { OSIF_Free(data); }
+
+  // Room for `needed` bytes, never more than a line may hold and its terminator.
   bool Reserve(size_t needed) {
     if (needed <= capacity) return true;
-    size_t grown = capacity == 0 ? 128 : capacity * 2;
+    if (needed > kMostBytes) return false;
+    size_t grown = capacity == 0 ? 256 : capacity * 2;
     while (grown < needed) grown *= 2;
+    if (grown > kMostBytes) grown = kMostBytes;
     char* bigger = static_cast<char*>(OSIF_Alloc(grown));
     if (bigger == nullptr) {
       failed = true;
@@ -30,57 +46,84 @@ struct LineBuffer {
     capacity = grown;
     return true;
   }
+  // Bytes past the longest line are dropped.
   void Append(char c) {
-    if (failed || length >= OSIF_MAX_LINE_BYTES) return;
-    if (length + 2 > capacity && !Reserve(length + 2)) return;
-    data[length++] = c;
+    if (length + 1 < capacity || (!failed && Reserve(length + 2))) data[length++] = c;
   }
-  // The text, terminated, handed to the caller; none when memory ran out.
+  // The text, terminated, for the caller; none when memory ran out.
   char* Release() {
-    if (failed || !Reserve(length + 1)) {
+    char* text = failed ? nullptr : static_cast<char*>(OSIF_Alloc(length + 1));
+    if (text != nullptr && length > 0) std::memcpy(text, data, length);
+    if (capacity > kKeptCapacity) {
       OSIF_Free(data);
       data = nullptr;
-      return nullptr;
+      capacity = 0;
     }
-    data[length] = '\0';
-    char* text = data;
-    data = nullptr;
     return text;
   }
 };
 
-// Appends one physical line; a CR, LF or CR LF ends it.
+// Whether c ends the line: LF, CR, CR LF (the LF is consumed) or the end of the file.
+bool EndsLine(FILE* file, int c) {
+  if (c == EOF || c == '\n') return true;
+  if (c != '\r') return false;
+  const int next = getc_unlocked(file);
+  if (next != '\n' && next != EOF) ungetc(next, file);
+  return true;
+}
+
+// Appends one physical line.
 void ReadPhysicalLine(FILE* file, LineBuffer& buffer) {
   for (;;) {
-    const int c = getc_unlocked(file);
-    if (c == EOF || c == '\n') return;
-    if (c == '\r') {
-      const int next = getc_unlocked(file);
-      if (next != '\n' && next != EOF) ungetc(next, file);
-      return;
+    // Bytes go straight into the room the buffer has; Append grows it once that is used up.
+    char* out = buffer.data + buffer.length;
+    char* const end = buffer.capacity > 0 ? buffer.data + buffer.capacity - 1 : out;
+    int c = EOF;
+    bool stopped = false;
+    while (out < end) {
+      c = getc_unlocked(file);
+      if (c == EOF || c == '\n' || c == '\r') {
+        stopped = true;
+        break;
+      }
+      *out++ = static_cast<char>(c);
     }
+    buffer.length = static_cast<size_t>(out - buffer.data);
+    if (!stopped) c = getc_unlocked(file);
+    if (EndsLine(file, c)) return;
     buffer.Append(static_cast<char>(c));
   }
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Whether the name and parameters (the text before the first ":") contain `part`.
-bool HeadContains(const char* text, size_t length, const char* part) {
-  const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
-  const size_t headLength = colon != nullptr ? static_cast<size_t>(colon - text) : length;
-  const size_t partLength = std::strlen(part);
-  for (size_t start = 0; start + partLength <= headLength; ++start) {
-    size_t i = 0;
-    while (i < partLength) {
-      char c = text[start + i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != part[i]) break;
-      ++i;
-    }
-    if (i == partLength) return true;
+// The encodings the name and parameters (the text before the first ":") name, in any case.
+struct HeadEncoding {
+  bool quotedPrintable = false;
+  bool base64 = false;
+};
+
+bool StartsWithUpper(const char* text, const char* end, std::string_view upper) {
+  if (static_cast<size_t>(end - text) < upper.size()) return false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
   }
-  return false;
+  return true;
+}
+
+HeadEncoding EncodingOfHead(const char* text, size_t length) {
+  const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
+  const char* end = colon != nullptr ? colon : text + length;
+  HeadEncoding found;
+  for (const char* p = text; p < end; ++p) {
+    const char c = static_cast<char>(*p & ~0x20);  // upper case for the letters that start a name
+    if (c == 'Q' && StartsWithUpper(p, end, "QUOTED-PRINTABLE")) found.quotedPrintable = true;
+    if (c == 'B' && StartsWithUpper(p, end, "BASE64")) found.base64 = true;
+    if (c == 'E' && StartsWithUpper(p, end, "ENCODING=B")) found.base64 = true;
+  }
+  return found;
 }
 
 // BASE64 lines lose their surrounding blanks before they are joined.
@@ -98,13 +141,13 @@ void TrimBase64Piece(LineBuffer& buffer, size_t pieceStart) {
 }  // namespace
 
 char* ReadRawLine(FILE* file) {
-  LineBuffer buffer;
+  LineBuffer& buffer = LineBuffer::Start();
   ReadPhysicalLine(file, buffer);
   return buffer.Release();
 }
 
 char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst) {
-  LineBuffer buffer;
+  LineBuffer& buffer = LineBuffer::Start();
   ReadPhysicalLine(file, buffer);
 
   bool quotedPrintable = false;
@@ -113,8 +156,9 @@ char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFir
     quotedPrintable = (*encodingFlags & OSIF_LINE_QUOTED_PRINTABLE) != 0;
     base64 = (*encodingFlags & OSIF_LINE_BASE64) != 0;
   } else if (!buffer.failed && buffer.length > 0) {
-    quotedPrintable = HeadContains(buffer.data, buffer.length, "QUOTED-PRINTABLE");
-    base64 = HeadContains(buffer.data, buffer.length, "BASE64") || HeadContains(buffer.data, buffer.length, "ENCODING=B");
+    const HeadEncoding head = EncodingOfHead(buffer.data, buffer.length);
+    quotedPrintable = head.quotedPrintable;
+    base64 = head.base64;
   }
   if (stopOnEmptyFirst && buffer.length == 0) return buffer.Release();
 
@@ -144,7 +188,11 @@ const char* CopyToken(char* destination, size_t size, const char* source, const 
   auto put = [&](char c) {
     if (n + 1 < size) destination[n++] = c;
   };
-  auto isDelimiter = [delimiters](char c) { return c != '\0' && std::strchr(delimiters, c) != nullptr; };
+  auto isDelimiter = [delimiters](char c) {
+    for (const char* d = delimiters; *d != '\0'; ++d)
+      if (*d == c) return true;
+    return false;
+  };
   const char* p = source;
   while (*p != '\0' && !isDelimiter(*p)) {
     if (*p == '\\') {

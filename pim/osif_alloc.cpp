@@ -6,7 +6,9 @@
 
 void* OSIF_Alloc(size_t size) {
   if (size == 0) return nullptr;
-  return std::calloc(1, size);
+  void* block = std::malloc(size);
+  if (block != nullptr) std::memset(block, 0, size);
+  return block;
 }
 
 void OSIF_Free(void* p) { std::free(p); }

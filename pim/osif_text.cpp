@@ -24,7 +24,8 @@ void UpperInPlace(char* text) {
 char* CompactBlanks(char* text) {
   if (text == nullptr) return nullptr;
   char* out = text;
-  for (const char* in = text; *in != '\0'; ++in)
+  while (*out != '\0' && *out != ' ' && *out != '\t') ++out;  // most texts have no blank at all
+  for (const char* in = out; *in != '\0'; ++in)
     if (*in != ' ' && *in != '\t') *out++ = *in;
   *out = '\0';
   return text;
@@ -42,12 +43,13 @@ bool IsAtLeast(double a, double b) { return a >= b; }
 
 const char* FindNoCase(const char* text, const char* part) {
   if (text == nullptr || part == nullptr) return nullptr;
-  const size_t partLength = std::strlen(part);
-  if (partLength == 0) return text;
+  if (*part == '\0') return text;
+  const char first = AsciiUpper(*part);
   for (const char* start = text; *start != '\0'; ++start) {
-    size_t i = 0;
-    while (i < partLength && start[i] != '\0' && AsciiUpper(start[i]) == AsciiUpper(part[i])) ++i;
-    if (i == partLength) return start;
+    if (AsciiUpper(*start) != first) continue;
+    size_t i = 1;
+    while (part[i] != '\0' && AsciiUpper(start[i]) == AsciiUpper(part[i])) ++i;
+    if (part[i] == '\0') return start;
   }
   return nullptr;
 }

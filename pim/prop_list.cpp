@@ -108,35 +108,75 @@ char* NextValueToken(char** cursor) {
 }
 
 namespace {
-// Runs `store` on every ";"-separated piece of a copy of the text, at most `limit` pieces.
+// Runs `store` (piece, its length, its index) on every ";"-separated piece of a copy of the
+// text, at most `limit` pieces. Short texts are split on the stack.
 template <class Store>
 void ForEachPiece(const char* text, size_t limit, Store store) {
-  char* copy = OSIF_StrDup(text);
+  char local[256];
+  const size_t length = std::strlen(text);
+  char* copy = length < sizeof(local) ? local : static_cast<char*>(OSIF_Alloc(length + 1));
   if (copy == nullptr) return;
+  std::memcpy(copy, text, length + 1);
+  char* const end = copy + length;
   char* cursor = copy;
-  for (size_t n = 0; n < limit && cursor != nullptr; ++n) store(NextValueToken(&cursor), n);
-  OSIF_Free(copy);
+  for (size_t n = 0; n < limit && cursor != nullptr; ++n) {
+    char* piece = NextValueToken(&cursor);
+    store(piece, static_cast<size_t>((cursor != nullptr ? cursor - 1 : end) - piece), n);
+  }
+  if (copy != local) OSIF_Free(copy);
+}
+
+// The flag bits the parameter's text names (CHARSET and every encoding), in any letter case.
+struct NamedFlags {
+  bool charset = false;
+  bool quotedPrintable = false;
+  bool base64 = false;
+  bool eightBit = false;
+};
+
+void AddNamedFlags(const char* text, NamedFlags* found) {
+  auto at = [](const char* p, const char* upper) {
+    for (; *upper != '\0'; ++p, ++upper) {
+      char c = *p;
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != *upper) return false;
+    }
+    return true;
+  };
+  for (const char* p = text; *p != '\0'; ++p) {
+    switch (*p & ~0x20) {  // the first letter in upper case ('8' & ~0x20 is 0x18)
+      case 'C': found->charset = found->charset || at(p, "CHARSET"); break;
+      case 'Q': found->quotedPrintable = found->quotedPrintable || at(p, "QUOTED-PRINTABLE"); break;
+      case 'B': found->base64 = found->base64 || at(p, "BASE64"); break;
+      case 'E': found->base64 = found->base64 || at(p, "ENCODING=B"); break;
+      case '8' & ~0x20: found->eightBit = found->eightBit || at(p, "8BIT"); break;
+      default: break;
+    }
+  }
 }
 }  // namespace
 
 void ParsePropParams(const char* paramText, tagProp* prop) {
   if (prop == nullptr || paramText == nullptr || *paramText == '\0') return;
-  ForEachPiece(paramText, static_cast<size_t>(-1), [prop](const char* piece, size_t) {
-    if (*piece != '\0') AddPropParam(prop, piece);
+  ForEachPiece(paramText, static_cast<size_t>(-1), [prop](const char* piece, size_t length, size_t) {
+    if (length > 0) AddPropParam(prop, piece);
   });
-  if (FindString(prop->pParams, "CHARSET") != nullptr) prop->dwFlags |= OSIF_PROP_CHARSET;
-  if (FindString(prop->pParams, "QUOTED-PRINTABLE") != nullptr)
+  NamedFlags found;
+  for (const tagString* param = prop->pParams; param != nullptr; param = param->pNext)
+    if (param->pszText != nullptr) AddNamedFlags(param->pszText, &found);
+  if (found.charset) prop->dwFlags |= OSIF_PROP_CHARSET;
+  if (found.quotedPrintable)
     prop->dwFlags |= OSIF_PROP_QUOTED_PRINTABLE;
-  else if (FindString(prop->pParams, "BASE64") != nullptr || FindString(prop->pParams, "ENCODING=B") != nullptr)
+  else if (found.base64)
     prop->dwFlags |= OSIF_PROP_BASE64;
-  else if (FindString(prop->pParams, "8BIT") != nullptr)
+  else if (found.eightBit)
     prop->dwFlags |= OSIF_PROP_8BIT;
 }
 
 void SplitPropValues(const char* valueText, size_t count, tagProp* prop) {
   if (prop == nullptr || valueText == nullptr || count == 0) return;
-  ForEachPiece(valueText, count, [prop](const char* piece, size_t index) {
-    AddPropValue(prop, OSIF_StrDup(piece), index);
+  ForEachPiece(valueText, count, [prop](const char* piece, size_t length, size_t index) {
+    AddPropValue(prop, OSIF_StrNDup(piece, length), index);
   });
 }
 

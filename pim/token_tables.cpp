@@ -2,6 +2,7 @@
 #include "pim/token_tables.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "pim/osif_text.h"
 
@@ -10,7 +11,7 @@ namespace {
 constexpr size_t kMaxNameChars = 512;
 
 struct TokenName {
-  const char* name;
+  std::string_view name;
   int token;
   bool anyCase;
 };
@@ -85,9 +86,13 @@ constexpr TokenName kVCalNames[] = {
 
 template <size_t N>
 int Lookup(const TokenName (&table)[N], const char* name) {
-  if (name == nullptr || std::strlen(name) >= kMaxNameChars) return 0;
-  for (const TokenName& entry : table)
-    if (entry.anyCase ? EqualsNoCase(name, entry.name) : std::strcmp(name, entry.name) == 0) return entry.token;
+  if (name == nullptr) return 0;
+  const size_t length = std::strlen(name);
+  if (length >= kMaxNameChars) return 0;
+  for (const TokenName& entry : table) {
+    if (entry.name.size() != length) continue;
+    if (entry.anyCase ? EqualsNoCase(name, entry.name.data()) : entry.name == name) return entry.token;
+  }
   return 0;
 }
 

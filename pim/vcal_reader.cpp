@@ -251,17 +251,15 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
   const size_t callerChars =
       callerText != nullptr ? std::min(zel::text::WideLength(callerText), OSIF_CALLER_TEXT_CHARS) : 0;
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
-  bool refusedSome = false;
-  bool endOfFileError = false;
+  bool refusedSome = false;  // a calendar ended the parse's result at 20
+  bool outOfMemory = false;
   size_t calendars = 0;
 
-  for (bool first = true; !endOfFileError; first = false) {
+  for (bool first = true;; first = false) {
     char* text = nullptr;
     const StoreLine read = ReadStoreLine(file, first, &text);
-    if (read != StoreLine::Line) {
-      endOfFileError = read == StoreLine::OutOfMemory;
-      break;
-    }
+    outOfMemory = read == StoreLine::OutOfMemory;
+    if (read != StoreLine::Line) break;
     char name[OSIF_NAME_CHARS];
     char params[OSIF_PARAM_CHARS];
     char* value = SplitPropertyLine(name, params, text);
@@ -270,7 +268,7 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     const bool begins = GetVCalTokenId(name) == VCAL_TOKEN_BEGIN && std::strcmp(value, "VCALENDAR") == 0;
     OSIF_Free(text);
     if (!begins) {
-      if (calendars == 0 && !refusedSome) break;  // not a calendar file
+      if (calendars == 0) break;  // not a calendar file
       // Lines between calendars are skipped so that the calendars after them are still read.
       OSIF_Log(OSIF_LOG_WARNING, "OSIF:  Warning - vCalendar contains unknown property: '%s'", name);
       status = OSIF_OBJECT_WARNINGS;
@@ -281,11 +279,10 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     const tOSIF_ERROR calendar = ReadVCalendar(file, object, callback, userData);
     FreeObject(OSIF_STORE_CALENDAR, object);
     ++calendars;
+    if (calendar == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
     if (calendar == OSIF_ERROR_EOF) {
       refusedSome = true;
-      endOfFileError = std::feof(file) != 0;
-    } else if (calendar == OSIF_OBJECT_WARNINGS) {
-      status = OSIF_OBJECT_WARNINGS;
+      if (std::feof(file)) break;
     }
   }
   OSIF_Free(object);
@@ -294,5 +291,5 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vCalendar does not have a BEGIN tag");
     return OSIF_ERROR_EOF;
   }
-  return (endOfFileError || refusedSome) ? OSIF_ERROR_EOF : status;
+  return (refusedSome || outOfMemory) ? OSIF_ERROR_EOF : status;
 }

@@ -198,8 +198,12 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
     }
     OSIF_Free(line);
   }
-  // The rest of a refused object is read past, so that the objects after it can be read.
-  if (refused) SkipObjectRest(file);
+  // The rest of a refused object is read past, so that the objects after it can be read; what
+  // it lacks no longer matters.
+  if (refused) {
+    SkipObjectRest(file);
+    return status;
+  }
 
   if (!versionSeen) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCard missing VERSION property.  Assuming '2.1'.");
@@ -221,19 +225,16 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Memory allocation error");
     return OSIF_ERROR_NO_MEMORY;
   }
-  tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
-  bool refusedSome = false;
+  tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;  // 18 or 19, as the callback is told
+  bool refusedSome = false;                   // an object ended the parse's result at 20
+  bool outOfMemory = false;
   size_t objects = 0;
-  tOSIF_ERROR result = OSIF_OBJECT_COMPLETE;
-  bool done = false;
 
-  for (bool first = true; !done; first = false) {
+  for (bool first = true;; first = false) {
     char* line = nullptr;
     const StoreLine read = ReadStoreLine(file, first, &line);
-    if (read != StoreLine::Line) {
-      if (read == StoreLine::OutOfMemory) result = OSIF_ERROR_EOF;
-      break;
-    }
+    outOfMemory = read == StoreLine::OutOfMemory;
+    if (read != StoreLine::Line) break;
     char name[OSIF_NAME_CHARS];
     char params[OSIF_PARAM_CHARS];
     SplitPropertyLine(name, params, line);
@@ -249,12 +250,10 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     std::memset(object, 0, sizeof(*object));
     const tOSIF_ERROR objectResult = ReadVCard(file, object);
     if (objectResult == OSIF_ERROR_EOF) {
+      // Cut off by the end of the file, or refused and read past: no callback.
       FreeObject(OSIF_STORE_PHONEBOOK, object);
-      if (std::feof(file)) {
-        result = OSIF_ERROR_EOF;
-        done = true;
-      }
       refusedSome = true;
+      if (std::feof(file)) break;
       continue;
     }
     if (objectResult == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
@@ -270,6 +269,5 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vCard does not have a BEGIN tag");
     return OSIF_ERROR_EOF;
   }
-  if (result == OSIF_ERROR_EOF || refusedSome) return OSIF_ERROR_EOF;
-  return status;
+  return (refusedSome || outOfMemory) ? OSIF_ERROR_EOF : status;
 }

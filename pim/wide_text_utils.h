@@ -1,11 +1,17 @@
-// Small wide-text utilities of the PIM layer: file names from object names, replacing and
-// removing text, and comparing wide with narrow text.
+// Small wide-text utilities of the PIM layer: path expansion, file names from object names,
+// replacing and removing text, and comparing wide with narrow text.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/bt_utils.h"
 #include "platform/base/win_types.h"
+
+// %NAME% references expanded as the common utilities expand them: 1, or 0 with out empty.
+inline int ExpandPath(LPCWSTR pszInpath, LPWSTR pszOutpath, size_t cchOutpath) {
+  return CBtUtils::ExpandPath(pszInpath, pszOutpath, cchOutpath);
+}
 
 // Every character below 0x20 and every < > : " / \ | ? * becomes a blank.
 void MakeValidFileName(WString* name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/address.h"
+#include "sim/remote_version.h"
 #include "sim/service.h"
 
 namespace sim {
@@ -19,6 +20,8 @@ struct RemoteDevice {
   bool remembered = false;  // kept in the local device list
   bool connected = false;
   bool lowEnergy = false;
+  RemoteVersion version;
+  std::int8_t rssi = -60;  // signal strength in dBm, as the link reports it while connected
   std::vector<Service> services;
   // Richer per-device contents (folders, phone book, calendar, modem, GATT) join as optional
   // sections here, so a device without them stays as small as this.

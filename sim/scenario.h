@@ -6,6 +6,7 @@
 
 #include "sim/faults.h"
 #include "sim/local_radio.h"
+#include "sim/platform_switches.h"
 #include "sim/remote_device.h"
 
 namespace sim {
@@ -14,6 +15,7 @@ struct Scenario {
   std::optional<LocalRadio> radio;  // empty: the machine has no Bluetooth radio
   std::vector<RemoteDevice> devices;  // in the order they were added; addresses are unique
   Faults faults;
+  PlatformSwitches platform;
 
   bool operator==(const Scenario&) const = default;
 };

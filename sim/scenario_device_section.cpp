@@ -3,6 +3,7 @@
 
 #include "sim/scenario_limits.h"
 #include "sim/scenario_sections.h"
+#include "sim/sdp_description.h"
 
 namespace sim {
 namespace {
@@ -11,7 +12,8 @@ constexpr std::uint8_t kMaxRfcommChannel = 30;
 // An L2CAP PSM is odd and the low bit of its upper byte is clear.
 bool ValidPsm(std::uint16_t psm) { return (psm & 0x0101) == 0x0001; }
 
-// Attribute ids are written "0x0100": JSON member names are strings.
+// Attribute ids are written "0x0100": JSON member names are strings. A value is hex bytes
+// (kept as given, malformed or not) or a readable data element description.
 bool ReadSdpAttributes(const Json& object, const std::string& path, ReadProblem& problem,
                        SdpAttributes* out) {
   SdpAttributes attributes;
@@ -22,7 +24,10 @@ bool ReadSdpAttributes(const Json& object, const std::string& path, ReadProblem&
       return problem.Fail(memberPath, "not an attribute id (\"0x0000\" to \"0xffff\")");
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadHexBytes(value, memberPath, kMaxSdpAttributeBytes, &bytes, problem)) return false;
+    const bool read = value.is_object()
+                          ? ReadSdpValueDescription(value, memberPath, kMaxSdpAttributeBytes, &bytes, problem)
+                          : ReadHexBytes(value, memberPath, kMaxSdpAttributeBytes, &bytes, problem);
+    if (!read) return false;
     attributes[static_cast<std::uint16_t>(id)] = std::move(bytes);
   }
   *out = std::move(attributes);

@@ -16,5 +16,7 @@ inline constexpr size_t kMaxSdpAttributeBytes = 4096;
 inline constexpr size_t kMaxFaults = 256;
 inline constexpr size_t kMaxFaultNameBytes = 128;
 inline constexpr size_t kMaxFaultTextBytes = 4096;
+inline constexpr size_t kMaxPlatformNames = 64;  // libraries or entry points of the platform
+inline constexpr size_t kMaxPlatformNameBytes = 128;
 
 }  // namespace sim

@@ -76,10 +76,12 @@ LoadResult ReadDocument(const Json& document, Scenario* out) {
   const Json* radio = top.Object("radio");
   const Json* devices = top.Array("devices", kMaxDevices);
   const Json* faults = top.Object("faults", kMaxFaults);
+  const Json* platform = top.Object("platform");
   if (top.RejectUnknownMembers() &&
       (!radio || ReadRadioSection(*radio, "radio", problem, &scenario.radio)) &&
       (!devices || ReadDevicesSection(*devices, "devices", problem, &scenario.devices)) &&
-      (!faults || ReadFaultsSection(*faults, "faults", problem, &scenario.faults))) {
+      (!faults || ReadFaultsSection(*faults, "faults", problem, &scenario.faults)) &&
+      (!platform || ReadPlatformSection(*platform, "platform", problem, &scenario.platform))) {
     *out = std::move(scenario);
     return {true, {}};
   }

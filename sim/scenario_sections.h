@@ -15,5 +15,7 @@ bool ReadDevicesSection(const Json& array, const std::string& path, ReadProblem&
                         std::vector<RemoteDevice>* out);
 bool ReadFaultsSection(const Json& object, const std::string& path, ReadProblem& problem,
                        Faults* out);
+bool ReadPlatformSection(const Json& value, const std::string& path, ReadProblem& problem,
+                         PlatformSwitches* out);
 
 }  // namespace sim

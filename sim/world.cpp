@@ -21,7 +21,14 @@ auto FindDevice(Devices& devices, Address address) -> decltype(&devices.front())
                          [address](const RemoteDevice& d) { return d.address == address; });
   return it == devices.end() ? nullptr : &*it;
 }
+
+void ApplyPairingOutcome(World& world, const PairingOutcome& outcome) {
+  const bool needsNoAnswer = outcome.request.method == PairingMethod::PasskeyNotification;
+  world.CompletePairing(outcome.request.address, outcome.answer ? outcome.answer->accepted : needsNoAnswer);
+}
 }  // namespace
+
+World::World() : m_pairing([this](const PairingOutcome& outcome) { ApplyPairingOutcome(*this, outcome); }) {}
 
 Scenario World::Snapshot() const {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -52,6 +59,11 @@ std::optional<FaultValue> World::Fault(std::string_view name) const {
   return it->second;
 }
 
+PlatformSwitches World::Platform() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_state.platform;
+}
+
 bool World::Load(Scenario scenario) {
   if (!ValidDevices(scenario.devices)) return false;
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -60,6 +72,7 @@ bool World::Load(Scenario scenario) {
 }
 
 void World::Clear() {
+  m_pairing.Reset();
   m_listeners.RemoveAll();
   std::lock_guard<std::mutex> lock(m_mutex);
   m_state = Scenario{};
@@ -68,6 +81,13 @@ void World::Clear() {
 void World::SetRadio(std::optional<LocalRadio> radio) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_state.radio = std::move(radio);
+}
+
+bool World::UpdateRadio(const std::function<void(LocalRadio&)>& change) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_state.radio) return false;
+  change(*m_state.radio);
+  return true;
 }
 
 bool World::SetRadioPower(bool on) {
@@ -144,6 +164,11 @@ bool World::UpdateDevice(Address address, const std::function<void(RemoteDevice&
 void World::SetFault(std::string name, FaultValue value) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_state.faults.insert_or_assign(std::move(name), std::move(value));
+}
+
+void World::SetPlatform(PlatformSwitches platform) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_state.platform = std::move(platform);
 }
 
 void World::ClearFault(std::string_view name) {

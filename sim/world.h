@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/listener_registry.h"
+#include "sim/pairing_desk.h"
 #include "sim/scenario.h"
 #include "sim/world_event.h"
 
@@ -18,7 +19,7 @@ namespace sim {
 
 class World {
  public:
-  World() = default;
+  World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -27,15 +28,19 @@ class World {
   std::vector<RemoteDevice> Devices() const;
   std::optional<RemoteDevice> Device(Address address) const;
   std::optional<FaultValue> Fault(std::string_view name) const;
+  PlatformSwitches Platform() const;
 
   // Replaces the whole state without events, as when the machine starts in that state.
   // False (and nothing changed) when the scenario has a device address twice or above 48 bits.
   bool Load(Scenario scenario);
-  // Empty state and no listeners.
+  // Empty state, no listeners, no pairing requests (their threads are waited for first).
   void Clear();
 
   // Replaces the radio's description without events; an empty value removes the radio.
   void SetRadio(std::optional<LocalRadio> radio);
+  // Changes the radio in place without events, under the world's lock (so the change must not
+  // call the world). False when there is no radio.
+  bool UpdateRadio(const std::function<void(LocalRadio&)>& change);
   // RadioOn/RadioOff when the power changes; false when there is no radio.
   bool SetRadioPower(bool on);
 
@@ -54,6 +59,14 @@ class World {
   void SetFault(std::string name, FaultValue value);
   void ClearFault(std::string_view name);
 
+  // The operating system's switches; the platform layer reads them when it is installed.
+  void SetPlatform(PlatformSwitches platform);
+
+  // Pairing requests in flight. A collected outcome completes the pairing: an accepted answer
+  // pairs the device, a refusal fails it, and so does silence except for a passkey
+  // notification, which needs no answer.
+  PairingDesk& Pairing() { return m_pairing; }
+
   // Listeners run on the thread that made the change, after the change, outside the world's
   // lock (they may read or change the world). Unsubscribe is safe from inside a callback.
   SubscriptionToken Subscribe(WorldListener listener);
@@ -63,10 +76,12 @@ class World {
   mutable std::mutex m_mutex;
   Scenario m_state;
   ListenerRegistry m_listeners;
+  PairingDesk m_pairing;
 };
 
 World& TheWorld();
-// Makes TheWorld() a fresh empty world (no radio, no devices, no faults, no listeners).
+// Makes TheWorld() a fresh empty world (no radio, no devices, no faults, no listeners, the
+// default platform switches).
 void ResetWorld();
 
 // A fresh world for the life of a test, left empty again afterwards.

@@ -1,11 +1,14 @@
 // Throughput of the contact and calendar readers on generated files (10,000 vCard 2.1
-// contacts, 5,000 vCalendar events), beside a baseline that only reads the same file through
-// the same kind of stream and splits it into lines.
+// contacts, 5,000 vCalendar events), beside two baselines on the same stream: getline only
+// splitting the file into lines, and the readers' own line reader doing the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "pim/line_reader.h"
+#include "pim/osif_alloc.h"
 #include "pim/vcal_reader.h"
 #include "pim/vcard_reader.h"
 #include "platform/registry/registry_setup.h"
@@ -66,7 +69,27 @@ void ReadLines(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The readers' own physical lines: byte by byte, each line its own block.
+void ReadRawLines(benchmark::State& state, const std::string& text) {
+  FILE* f = StreamOf(text);
+  size_t lines = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    for (;;) {
+      char* line = ReadRawLine(f);
+      const bool end = line == nullptr || (*line == '\0' && std::feof(f));
+      OSIF_Free(line);
+      if (end) break;
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void BM_ContactsBaselineReadLines(benchmark::State& state) { ReadLines(state, GeneratedContacts(10000)); }
+void BM_ContactsRawLines(benchmark::State& state) { ReadRawLines(state, GeneratedContacts(10000)); }
 
 void BM_ParseVCards(benchmark::State& state) {
   const std::string text = GeneratedContacts(10000);
@@ -82,6 +105,7 @@ void BM_ParseVCards(benchmark::State& state) {
 }
 
 void BM_CalendarBaselineReadLines(benchmark::State& state) { ReadLines(state, GeneratedEvents(5000)); }
+void BM_CalendarRawLines(benchmark::State& state) { ReadRawLines(state, GeneratedEvents(5000)); }
 
 void BM_ParseVCalendars(benchmark::State& state) {
   const std::string text = GeneratedEvents(5000);
@@ -97,8 +121,10 @@ void BM_ParseVCalendars(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ContactsBaselineReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactsRawLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBaselineReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarRawLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVCalendars)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/udp_log.h"
@@ -39,9 +40,11 @@ void ConvertLists(tagProp* (&lists)[N]) {
 
 void Prepare() {
   if (zel::registry::UseInMemoryRegistry() != ERROR_SUCCESS) std::abort();
-  char pattern[] = "/tmp/pimfuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  zel::file::UseSandbox(pattern);
+  static char sandbox[] = "/tmp/pimfuzz-XXXXXX";
+  if (mkdtemp(sandbox) == nullptr) std::abort();
+  zel::file::UseSandbox(sandbox);
+  // Every temporary file goes with its record, so the sandbox is left empty.
+  std::atexit([] { std::filesystem::remove_all(sandbox); });
   zel::core::SetLogMsgObserver([](int, std::string_view text) {
     if (text.size() > LOG_MSG_MAX_TEXT) std::abort();
   });

@@ -7,16 +7,17 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The program name: quoted to the next quote, or up to the first blank.
+// The program name: quotes switch quoting on and off and are dropped, there are no escapes,
+// and a blank outside quoting ends it.
 size_t ReadProgramName(std::u16string_view line, std::u16string* out) {
   size_t i = 0;
-  if (i < line.size() && line[i] == u'"') {
-    ++i;
-    while (i < line.size() && line[i] != u'"') out->push_back(line[i++]);
-    if (i < line.size()) ++i;  // the closing quote
-    return i;
+  bool quoted = false;
+  for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+    if (line[i] == u'"')
+      quoted = !quoted;
+    else
+      out->push_back(line[i]);
   }
-  while (i < line.size() && !IsBlank(line[i])) out->push_back(line[i++]);
   return i;
 }
 

@@ -8,8 +8,8 @@
 
 namespace zel::process {
 
-// The first argument (the program) runs to the closing quote when it starts with one, else to
-// the first blank or tab, with no escapes. In the others, 2n backslashes before a quote give n
+// The first argument (the program) runs to the first blank or tab outside quotes; its quotes
+// are dropped and it has no escapes. In the others, 2n backslashes before a quote give n
 // backslashes and the quote opens or closes quoting, 2n+1 give n and a literal quote, two
 // quotes inside quoting give one literal quote, and other backslashes stay as they are.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);

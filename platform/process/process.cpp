@@ -14,7 +14,6 @@
 #include "platform/process/command_line.h"
 #include "platform/process/process_object.h"
 #include "platform/process/program_lookup.h"
-#include "platform/system/system_info.h"
 #include "platform/text/utf.h"
 
 namespace zel::process {

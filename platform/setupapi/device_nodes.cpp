@@ -43,11 +43,12 @@ DeviceNode GattServiceNode(const sim::RemoteDevice& device, const sim::Service& 
   const std::u16string guidText = GuidPathText(guid);
   DeviceNode node;
   node.setupClass = GUID_DEVCLASS_BLUETOOTH;
-  node.instanceId = text::Upcase(text::FormatW(u"BTHLEDevice\\%s_Dev_VID&000000_PID&0000_REV&0000_%012llx\\8&%08lx&0&%04x",
-                                               guidText.c_str(), a, tag, index));
+  node.instanceId = text::Upcase(text::FormatW(
+      u"BTHLEDevice\\%s_Dev_VID&000000_PID&0000_REV&0000_%012llx\\8&%08lx&0&%04x", guidText.c_str(), a, tag, index));
   node.hardwareIds = {text::FormatW(u"BTHLEDevice\\%s_Dev_VID&000000_PID&0000_REV&0000", guidText.c_str()),
                       text::FormatW(u"BTHLEDevice\\%s", guidText.c_str())};
-  node.friendlyName = service.name.empty() ? u"Bluetooth LE Generic Attribute Service" : text::Utf8ToUtf16(service.name);
+  node.friendlyName =
+      service.name.empty() ? u"Bluetooth LE Generic Attribute Service" : text::Utf8ToUtf16(service.name);
   node.present = present;
   node.interfaces.push_back(
       {guid, text::FormatW(u"\\\\?\\BTHLEDevice#%s_Dev_VID&000000_PID&0000_REV&0000_%012llx#8&%08lx&0&%04x#",

@@ -29,24 +29,34 @@ std::u16string Text(LPCWSTR s) { return s ? std::u16string(s, zel::text::WideLen
 
 }  // namespace
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+namespace zel::ui {
+
+bool BuildMessageBoxModel(LPCWSTR text, LPCWSTR caption, UINT type, DialogModel* model) {
   const auto* buttons = ButtonsFor(type);
   if (buttons == nullptr) {
     SetLastError(ERROR_INVALID_MSGBOX_STYLE);
-    return 0;
+    return false;
   }
-  zel::ui::DialogModel model;
-  model.kind = zel::ui::DialogKind::MessageBox;
-  model.caption = caption ? Text(caption) : u"Error";
-  model.text = Text(text);
-  model.buttons = *buttons;
-  model.style = type;
+  *model = DialogModel{};
+  model->kind = DialogKind::MessageBox;
+  model->caption = caption ? Text(caption) : u"Error";
+  model->text = Text(text);
+  model->buttons = *buttons;
+  model->style = type;
   const size_t defaultIndex = (type & MB_DEFMASK) >> 8;
-  model.defaultButton = model.buttons[defaultIndex < model.buttons.size() ? defaultIndex : 0].id;
-  if (model.HasButton(IDCANCEL))
-    model.cancelButton = IDCANCEL;
-  else if (model.buttons.size() == 1)
-    model.cancelButton = IDOK;
+  model->defaultButton = model->buttons[defaultIndex < model->buttons.size() ? defaultIndex : 0].id;
+  if (model->HasButton(IDCANCEL))
+    model->cancelButton = IDCANCEL;
+  else if (model->buttons.size() == 1)
+    model->cancelButton = IDOK;
+  return true;
+}
+
+}  // namespace zel::ui
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  zel::ui::DialogModel model;
+  if (!zel::ui::BuildMessageBoxModel(text, caption, type, &model)) return 0;
   const zel::ui::DialogAnswer answer = zel::ui::CurrentPresenter()->Show(model);
   return model.Resolve(answer.button);
 }

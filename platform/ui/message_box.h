@@ -3,6 +3,7 @@
 
 #include "platform/base/win_types.h"
 #include "platform/ui/dialog_ids.h"
+#include "platform/ui/dialog_model.h"
 
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -43,3 +44,11 @@ inline constexpr UINT MB_SERVICE_NOTIFICATION = 0x00200000;
 // ERROR_INVALID_MSGBOX_STYLE for an unknown button set.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+namespace zel::ui {
+
+// The model MessageBoxW shows for these arguments (a NULL caption is "Error"); false with
+// ERROR_INVALID_MSGBOX_STYLE for an unknown button set.
+bool BuildMessageBoxModel(LPCWSTR text, LPCWSTR caption, UINT type, DialogModel* model);
+
+}  // namespace zel::ui

@@ -90,3 +90,16 @@ TEST(LineReader, RawLineAtTheEndOfTheFileIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineReader, OverlongLineKeepsItsFirstBytesAndTheNextLineIsIntact) {
+  std::string text(OSIF_MAX_LINE_BYTES + 1000, 'x');
+  text += "\nnext\n";
+  const std::vector<std::string> lines = LogicalLines(text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), OSIF_MAX_LINE_BYTES);
+  EXPECT_EQ(lines[1], "next");
+}
+
+}  // namespace

@@ -85,6 +85,10 @@ TEST(WideTextUtils, Table) {
   EXPECT_EQ(CompareTCHAR(u"caf\u00e9", "caf\xE9"), 0);
   EXPECT_EQ(CompareTCHAR(u"a", "b"), -1);
   EXPECT_EQ(CompareTCHAR(u"b", "a"), 1);
+  WCHAR expanded[64];
+  EXPECT_EQ(ExpandPath(u"C:\\plain", expanded, 64), 1);
+  EXPECT_EQ(std::u16string(expanded), u"C:\\plain");
+  EXPECT_EQ(ExpandPath(u"50% off", expanded, 64), 0);
 }
 
 }  // namespace

@@ -133,11 +133,23 @@ TEST_F(VCalReaderTest, CallerTextIsCopiedIntoEveryRecord) {
 }
 
 TEST_F(VCalReaderTest, BlankLinesBetweenCalendarsDoNotEndTheFile) {
-  const std::string one = "BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VTODO\nSUMMARY:t\nEND:VTODO\nEND:VCALENDAR\n";
-  const ParseOutcome outcome = pimtest::ParseCalendarsText(one + "\n\n" + one);
-  ASSERT_EQ(outcome.objects.size(), 2u);
-  // A to-do without its other required properties is complete with warnings.
-  EXPECT_EQ(outcome.result, OSIF_OBJECT_WARNINGS);
+  const std::string one =
+      "BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VEVENT\nDTSTART:20240101\nDESCRIPTION:d\nEND:VEVENT\nEND:VCALENDAR\n";
+  const ParseOutcome blank = pimtest::ParseCalendarsText(one + "\n\n" + one);
+  ASSERT_EQ(blank.objects.size(), 2u);
+  EXPECT_EQ(blank.result, OSIF_OBJECT_COMPLETE);
+  // Other lines between calendars are skipped with a warning.
+  const ParseOutcome stray = pimtest::ParseCalendarsText(one + "stray\n" + one);
+  ASSERT_EQ(stray.objects.size(), 2u);
+  EXPECT_EQ(stray.result, OSIF_OBJECT_WARNINGS);
+}
+
+TEST_F(VCalReaderTest, ToDoWithoutItsRequiredPropertiesHasWarnings) {
+  const ParseOutcome outcome =
+      pimtest::ParseCalendarsText("BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VTODO\nSUMMARY:t\nEND:VTODO\nEND:VCALENDAR\n");
+  ASSERT_EQ(outcome.objects.size(), 1u);
+  EXPECT_EQ(outcome.objects[0].status, OSIF_OBJECT_WARNINGS);
+  EXPECT_EQ(outcome.objects[0].entryType, VCAL_ENTRY_TODO);
 }
 
 TEST_F(VCalReaderTest, CalendarWithoutEntriesIsAnError) {

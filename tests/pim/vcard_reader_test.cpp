@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "pim/osif_types.h"
 #include "pim/vcard_reader.h"
@@ -186,6 +187,25 @@ TEST_F(VCardReaderTest, TenThousandContactsArriveInOrder) {
   EXPECT_EQ(outcome.result, OSIF_OBJECT_COMPLETE);
   ASSERT_EQ(outcome.objects.size(), static_cast<size_t>(kCount));
   for (int i = 0; i < kCount; ++i) ASSERT_EQ(outcome.objects[i].Value(VCARD_TEL), std::to_string(i));
+}
+
+TEST_F(VCardReaderTest, TwoParsesOnTwoThreadsKeepTheirOwnRecords) {
+  auto file = [](const std::string& tag) {
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "BEGIN:VCARD\nVERSION:3.0\nN:" + tag + std::to_string(i) + "\nEND:VCARD\n";
+    return text;
+  };
+  ParseOutcome a, b;
+  std::thread first([&] { a = pimtest::ParseCardsText(file("a")); });
+  std::thread second([&] { b = pimtest::ParseCardsText(file("b")); });
+  first.join();
+  second.join();
+  ASSERT_EQ(a.objects.size(), 500u);
+  ASSERT_EQ(b.objects.size(), 500u);
+  for (int i = 0; i < 500; ++i) {
+    EXPECT_EQ(a.objects[i].Value(VCARD_N), "a" + std::to_string(i));
+    EXPECT_EQ(b.objects[i].Value(VCARD_N), "b" + std::to_string(i));
+  }
 }
 
 TEST_F(VCardReaderTest, StreamAlreadyAtItsEndGivesEndOfFileWithoutMessage) {

@@ -28,7 +28,7 @@ class WorldEventsTest : public ::testing::Test {
     radio.address = kRadio;
     RemoteDevice phone;
     phone.address = kPhone;
-    ASSERT_TRUE(m_world->Load({radio, {phone}, {}}));
+    ASSERT_TRUE(m_world->Load({radio, {phone}, {}, {}}));
   }
   // Collects every event from now on.
   std::vector<WorldEvent>& Record() {
@@ -174,7 +174,7 @@ TEST_F(WorldEventsTest, ATokenFromBeforeAResetCannotRemoveANewListener) {
   ResetWorld();
   RemoteDevice phone;
   phone.address = kPhone;
-  ASSERT_TRUE(m_world->Load({std::nullopt, {phone}, {}}));
+  ASSERT_TRUE(m_world->Load({std::nullopt, {phone}, {}, {}}));
   auto& events = Record();
   m_world->Unsubscribe(old);
   m_world->SetConnected(kPhone, true);

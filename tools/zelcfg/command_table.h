@@ -41,6 +41,7 @@ void WriteUsage(std::ostream& out);
 // The groups, one per commands_<group>.cpp.
 std::span<const Command> HelpCommands();
 std::span<const Command> DeviceCommands();
+std::span<const Command> SdpCommands();
 std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
 // "settings install" (commands_settings_install.cpp).

@@ -1,1 +1,0 @@
-// ftp: placeholder until its first file lands

@@ -1,0 +1,76 @@
+// Installing the Bluetooth platform from the world's switches: the API library's exports in the
+// module table, the operating system's answers, the devices and the event and pairing hooks.
+#include "platform/bluetooth/bluetooth_platform.h"
+
+#include "platform/bluetooth/authentication.h"
+#include "platform/bluetooth/bluetooth_api.h"
+#include "platform/bluetooth/device_events.h"
+#include "platform/bluetooth/radio_filter_driver.h"
+#include "platform/bluetooth/radio_handles.h"
+#include "platform/module/module_registry.h"
+#include "platform/system/system_info.h"
+#include "sim/world.h"
+
+namespace zel::bluetooth {
+namespace {
+
+using module::AsFarProc;
+
+module::Exports BluetoothApiExports() {
+  return {
+      {"BluetoothFindFirstRadio", AsFarProc(&BluetoothFindFirstRadio)},
+      {"BluetoothFindNextRadio", AsFarProc(&BluetoothFindNextRadio)},
+      {"BluetoothFindRadioClose", AsFarProc(&BluetoothFindRadioClose)},
+      {"BluetoothIsDiscoverable", AsFarProc(&BluetoothIsDiscoverable)},
+      {"BluetoothEnableDiscovery", AsFarProc(&BluetoothEnableDiscovery)},
+      {"BluetoothEnableIncomingConnections", AsFarProc(&BluetoothEnableIncomingConnections)},
+      {"BluetoothIsConnectable", AsFarProc(&BluetoothIsConnectable)},
+      {"BluetoothFindFirstDevice", AsFarProc(&BluetoothFindFirstDevice)},
+      {"BluetoothFindNextDevice", AsFarProc(&BluetoothFindNextDevice)},
+      {"BluetoothFindDeviceClose", AsFarProc(&BluetoothFindDeviceClose)},
+      {"BluetoothUpdateDeviceRecord", AsFarProc(&BluetoothUpdateDeviceRecord)},
+      {"BluetoothGetDeviceInfo", AsFarProc(&BluetoothGetDeviceInfo)},
+      {"BluetoothRegisterForAuthentication", AsFarProc(&BluetoothRegisterForAuthentication)},
+      {"BluetoothUnregisterAuthentication", AsFarProc(&BluetoothUnregisterAuthentication)},
+      {"BluetoothSendAuthenticationResponse", AsFarProc(&BluetoothSendAuthenticationResponse)},
+      {"BluetoothAuthenticateDevice", AsFarProc(&BluetoothAuthenticateDevice)},
+      {"BluetoothRemoveDevice", AsFarProc(&BluetoothRemoveDevice)},
+      {"BluetoothSelectDevices", AsFarProc(&BluetoothSelectDevices)},
+      {"BluetoothSelectDevicesFree", AsFarProc(&BluetoothSelectDevicesFree)},
+      {"BluetoothSetServiceState", AsFarProc(&BluetoothSetServiceState)},
+      {"BluetoothEnumerateInstalledServices", AsFarProc(&BluetoothEnumerateInstalledServices)},
+      {"BluetoothGetRadioInfo", AsFarProc(&BluetoothGetRadioInfo)},
+      {"BluetoothIsVersionAvailable", AsFarProc(&BluetoothIsVersionAvailable)},
+      {"BluetoothAuthenticateDeviceEx", AsFarProc(&BluetoothAuthenticateDeviceEx)},
+      {"BluetoothRegisterForAuthenticationEx", AsFarProc(&BluetoothRegisterForAuthenticationEx)},
+      {"BluetoothSendAuthenticationResponseEx", AsFarProc(&BluetoothSendAuthenticationResponseEx)},
+  };
+}
+
+void InstallLibrary(const WCHAR* fileName, bool present, const sim::PlatformSwitches& switches) {
+  if (!present) {
+    module::UnregisterModule(fileName);
+    return;
+  }
+  module::RegisterModule(fileName, BluetoothApiExports());
+  for (const auto& name : switches.missingBluetoothExports) module::SetExportMissing(fileName, name, true);
+}
+
+}  // namespace
+
+void InstallBluetoothPlatform() {
+  const sim::PlatformSwitches switches = sim::TheWorld().Platform();
+  system::OsVersion version = system::GetOsVersion();
+  version.major = switches.osMajor;
+  version.minor = switches.osMinor;
+  system::SetOsVersion(version);
+  system::SetWow64(switches.wow64);
+  InstallLibrary(kBluetoothApiLibrary, switches.bthpropsLibrary, switches);
+  InstallLibrary(kOlderBluetoothApiLibrary, switches.irpropsLibrary, switches);
+  detail::RegisterRadioDevice();
+  RegisterRadioFilterDriver();
+  detail::ListenToWorldDevices();
+  detail::InstallPairingAgent();
+}
+
+}  // namespace zel::bluetooth

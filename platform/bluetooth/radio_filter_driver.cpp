@@ -1,0 +1,45 @@
+// The radio filter driver stand-in: answers the signal-strength request from the world.
+#include "platform/bluetooth/radio_filter_driver.h"
+
+#include "platform/base/win_error.h"
+#include "platform/bluetooth/world_records.h"
+#include "sim/world.h"
+
+namespace zel::bluetooth {
+namespace {
+
+class RadioFilterDriver : public file::DeviceHandler {
+ public:
+  void Start(std::shared_ptr<file::IoRequest> request) override {
+    if (request->Kind() != file::IoKind::Control || request->ControlCode() != IOCTL_ZELAMPFL_GET_RSSI) {
+      request->Complete(ERROR_INVALID_FUNCTION);
+      return;
+    }
+    const auto& input = request->Input();
+    if (input.size() != 6) {
+      request->Complete(ERROR_INVALID_PARAMETER);
+      return;
+    }
+    if (request->OutputCapacity() < 1) {
+      request->Complete(ERROR_INSUFFICIENT_BUFFER);
+      return;
+    }
+    sim::Address address = 0;
+    for (BYTE b : input) address = address << 8 | b;
+    const auto device = sim::TheWorld().Device(address);
+    if (!detail::ActiveRadio() || !device || !device->connected) {
+      request->Complete(ERROR_DEVICE_NOT_CONNECTED);
+      return;
+    }
+    const BYTE rssi = static_cast<BYTE>(device->rssi);
+    request->Complete(ERROR_SUCCESS, std::span<const BYTE>(&rssi, 1));
+  }
+};
+
+}  // namespace
+
+void RegisterRadioFilterDriver() {
+  file::RegisterDevice(std::u16string_view(ZEL_RADIO_FILTER_DEVICE).substr(4), std::make_shared<RadioFilterDriver>());
+}
+
+}  // namespace zel::bluetooth

@@ -1,1 +1,0 @@
-// stack: placeholder until its first file lands

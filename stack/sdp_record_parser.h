@@ -1,0 +1,28 @@
+// Parsing one SDP record, as a device returns it (its attribute list as one data element
+// sequence), into the discovery database. Every length is checked against the data it lies
+// in: a record whose lengths lie is rejected and nothing past its data is read.
+#pragma once
+
+#include "stack/sdp_types.h"
+
+// The context of one discovery: the device's address and the database filled for it.
+struct tCONN_CB {
+  BD_ADDR device_address;
+  tSDP_DISCOVERY_DB* p_db;
+};
+
+// Appends an empty record for the device (26 bytes of the free memory); null when fewer are free.
+tSDP_DISC_REC* add_record(tSDP_DISCOVERY_DB* p_db, const BD_ADDR p_bda);
+
+// Parses the element at p (which must end by p_end) as the value of attribute attr_id, under
+// p_parent_attr or at the record's top level. Bit 7 of nest_level marks additional protocol
+// lists, bits 6-0 are the depth. The position after the element, or null when it does not fit
+// the data or the database.
+const UINT8* add_attr(const UINT8* p, const UINT8* p_end, tSDP_DISCOVERY_DB* p_db, tSDP_DISC_REC* p_rec,
+                      UINT16 attr_id, tSDP_DISC_ATTR* p_parent_attr, UINT8 nest_level);
+
+// One record at p, with the data ending at p_msg_end: the position after its sequence, or
+// null when it is rejected (not a sequence, longer than the data, an attribute id that is not
+// a 16-bit unsigned integer, a value that does not fit). A rejected record stays in the
+// database with the attributes parsed before the rejection.
+const UINT8* save_attr_seq(tCONN_CB* p_ccb, const UINT8* p, const UINT8* p_msg_end);

@@ -1,0 +1,92 @@
+// "zelcfg sdp ADDR" in-process: the built-in headset's records as a table, a scenario with a
+// readable record and a lying one, and the one-line errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/winsock/winsock_inspection.h"
+#include "sim/world.h"
+#include "tests/sim/scratch_dir.h"
+#include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/zelcfg_run.h"
+
+namespace zelcfg {
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class ZelcfgSdpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { zel::winsock::ResetForTest(); }
+  void TearDown() override { zel::winsock::ResetForTest(); }
+  Outcome Run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = zelcfg::Run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  sim::ScopedWorld m_world;
+  sim_test::ScratchDir m_dir;
+};
+
+TEST_F(ZelcfgSdpTest, PrintsTheBuiltInHeadsetsRecords) {
+  const Outcome r = Run({"sdp", "02:5A:11:C0:20:01"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "RECORD  HANDLE      CLASS   PROTOCOL      PROFILE  NAME\n"
+            "1       0x00010001  0x1108  RFCOMM 2      -        Headset\n"
+            "2       0x00010002  0x111e  RFCOMM 1      -        Handsfree\n"
+            "3       0x00010003  0x110b  L2CAP 0x0019  -        Audio Sink\n");
+}
+
+TEST_F(ZelcfgSdpTest, AReadableScenarioRecordShowsAndALyingOneOnlyUpToItsLie) {
+  const std::string path = m_dir.Write("scenario.json", R"({
+    "radio": { "address": "02:5a:11:c0:00:01" },
+    "devices": [{
+      "address": "02:5a:11:c0:50:01",
+      "services": [
+        { "uuid": "0x110a", "sdp": {
+            "0x0001": {"seq": [{"uuid16": "0x110a"}]},
+            "0x0004": {"seq": [{"seq": [{"uuid16": "0x0100"}, {"uint16": "0x0019"}]},
+                               {"seq": [{"uuid16": "0x0019"}, {"uint16": "0x0103"}]}]},
+            "0x0009": {"seq": [{"seq": [{"uuid16": "0x110d"}, {"uint16": "0x0103"}]}]},
+            "0x0100": {"text": "Audio Source \u001b[2J"} } },
+        { "uuid": "0x1105", "sdp": { "0x0004": "35 03 19 01 00", "0x0100": "25 40 4c 69 65" } }
+      ]
+    }]
+  })");
+  const Outcome r = Run({"--scenario", path, "sdp", "02:5a:11:c0:50:01"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out,
+            "RECORD  HANDLE  CLASS   PROTOCOL      PROFILE     NAME\n"
+            "1       -       0x110a  L2CAP 0x0019  0x110d 1.3  Audio Source ?[2J\n");
+}
+
+TEST_F(ZelcfgSdpTest, ErrorsAreOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"sdp"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
+      {{"sdp", "02:5a:11:c0:20:01", "x"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
+      {{"sdp", "02-5a-11-c0-20-01"}, kExitUsage,
+       "zelcfg: '02-5a-11-c0-20-01' is not a device address (like 02:5a:11:c0:10:01)\n"},
+      {{"sdp", "02:5a:11:c0:99:99"}, kExitFailure, "zelcfg: no service records from 02:5a:11:c0:99:99\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace zelcfg
