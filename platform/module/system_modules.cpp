@@ -7,7 +7,10 @@ namespace zel::module::detail {
 
 std::vector<SystemModule> SystemModules() {
   return {{u"C:\\Windows\\System32\\kernel32.dll",
-           {{"IsWow64Process", AsFarProc(&IsWow64Process)}, {"GetVersionExW", AsFarProc(&GetVersionExW)}}}};
+           {{"IsWow64Process", AsFarProc(&IsWow64Process)},
+            {"GetVersionExW", AsFarProc(&GetVersionExW)},
+            {"GetUserGeoID", AsFarProc(&GetUserGeoID)},
+            {"GetGeoInfoA", AsFarProc(&GetGeoInfoA)}}}};
 }
 
 }  // namespace zel::module::detail

@@ -13,8 +13,6 @@
 namespace core_test {
 namespace {
 
-constexpr char16_t kMachineGeneralKey[] = u"Software\\Veltrix\\BTConfig\\General";
-
 const BYTE kTag[6] = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC};
 const BYTE kOther[6] = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCD};
 constexpr char16_t kDevicesKey[] = u"SYSTEM\\CurrentControlSet\\services\\BTHPORT\\Parameters\\Devices";

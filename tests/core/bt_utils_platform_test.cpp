@@ -129,11 +129,7 @@ TEST_F(PlatformTest, LowPowerByTheLocalesCountryOnOlderSystems) {
 }
 
 TEST_F(PlatformTest, LowPowerByTheUsersNationFromWindowsMeAndXpOn) {
-  // kernel32 as the original exports it, with the two nation functions looked up by name.
-  FreeLibrary(GetModuleHandleW(u"kernel32.dll"));
-  zel::module::RegisterModule(u"kernel32.dll", {{"GetUserGeoID", zel::module::AsFarProc(&GetUserGeoID)},
-                                                {"GetGeoInfoA", zel::module::AsFarProc(&GetGeoInfoA)},
-                                                {"IsWow64Process", zel::module::AsFarProc(&IsWow64Process)}});
+  // The process's own kernel32, with the two nation functions looked up by name.
   const LowPowerCase cases[] = {{Nt(6, 1), 84, 244, TRUE},     // France
                                 {Nt(5, 1), 45, 244, TRUE},     // China
                                 {Nt(10, 0), 244, 84, FALSE},   // the locale does not count from XP on

@@ -8,8 +8,6 @@
 namespace core_test {
 namespace {
 
-constexpr char16_t kMachineGeneralKey[] = u"Software\\Veltrix\\BTConfig\\General";
-
 constexpr char16_t kPolicyKey[] = u"SOFTWARE\\Policies\\Quintara\\Bluetooth\\Settings";
 const BYTE kPhone[6] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB};
 

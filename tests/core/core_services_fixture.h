@@ -19,6 +19,8 @@
 namespace core_test {
 
 inline constexpr char16_t kInstallKey[] = u"Software\\Veltrix\\Install";
+// The general settings as the utilities read them: from the machine hive.
+inline constexpr char16_t kMachineGeneralKey[] = u"Software\\Veltrix\\BTConfig\\General";
 
 class CoreServicesFixture : public zel::file::SandboxTest {
  protected:
