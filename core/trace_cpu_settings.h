@@ -1,5 +1,5 @@
 // The few general settings the trace monitor's idle test reads ("General" key values), with
-// their defaults. Read here directly until the general settings class exists.
+// their defaults, taken from the general settings record.
 #pragma once
 
 #include "platform/base/win_types.h"

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "config/general_settings.h"
 #include "pim/charset_table.h"
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr UINT kLocaleJapanese = 1041;
-constexpr DWORD kCharsetNameChars = 260;
 
 struct CodePageCache {
   std::optional<UINT> incoming;
@@ -27,23 +27,16 @@ struct CodePageCache {
 std::mutex g_cacheMutex;
 CodePageCache g_cache;
 
-// A REG_SZ of the general settings ("Software\Veltrix\BTConfig\General"), at most 260
-// characters, in the ANSI code page; empty when absent or not a string.
-std::string ReadGeneralText(LPCWSTR valueName) {
-  WCHAR text[kCharsetNameChars + 1] = {};
-  DWORD size = kCharsetNameChars * sizeof(WCHAR);
-  DWORD type = REG_NONE;
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Veltrix\\BTConfig\\General", 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-    return {};
-  const LSTATUS rc = RegQueryValueExW(hKey, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(hKey);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) return {};
-  return zel::text::WideToAnsi(std::u16string_view(text, zel::text::BoundedLength(text, size / sizeof(WCHAR))));
+// A charset name of the general settings record, in the ANSI code page; empty when absent.
+std::string ReadGeneralText(WCHAR (CBTGeneralCfg::*field)[GENERAL_TEXT_CHARS]) {
+  CBTGeneralCfg general;
+  if (general.Read() != ERROR_SUCCESS) return {};
+  const WCHAR* text = general.*field;
+  return zel::text::WideToAnsi(std::u16string_view(text, zel::text::BoundedLength(text, GENERAL_TEXT_CHARS)));
 }
 
-UINT ResolveDefault(LPCWSTR valueName, UINT start, const char* invalidMessage) {
-  const std::string name = ReadGeneralText(valueName);
+UINT ResolveDefault(WCHAR (CBTGeneralCfg::*field)[GENERAL_TEXT_CHARS], UINT start, const char* invalidMessage) {
+  const std::string name = ReadGeneralText(field);
   if (name.empty()) return start;
   const UINT fromTable = CharsetToCodePage(name.c_str());
   if (fromTable != 0) return fromTable;
@@ -74,7 +67,7 @@ UINT GetNativeCodePage() { return GetACP(); }
 UINT GetIncomingDefaultCodePage() {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   if (!g_cache.incoming)
-    g_cache.incoming = ResolveDefault(u"DefaultInputCharset", OSIF_CP_WESTERN,
+    g_cache.incoming = ResolveDefault(&CBTGeneralCfg::m_szDefaultInputCharset, OSIF_CP_WESTERN,
                                       "OSIF:  Registry input CHARSET '%s' not valid, using native codepage");
   return *g_cache.incoming;
 }
@@ -82,7 +75,7 @@ UINT GetIncomingDefaultCodePage() {
 UINT GetOutgoingDefaultCodePage() {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   if (!g_cache.outgoing) {
-    g_cache.outgoing = ResolveDefault(u"DefaultOutputCharset", OSIF_CP_UTF8,
+    g_cache.outgoing = ResolveDefault(&CBTGeneralCfg::m_szDefaultOutputCharset, OSIF_CP_UTF8,
                                       "OSIF:  Registry output CHARSET '%s' not valid, using native codepage");
     g_cache.outgoingCharset = *g_cache.outgoing != OSIF_CP_WESTERN ? CodePageToCharset(*g_cache.outgoing) : nullptr;
   }
