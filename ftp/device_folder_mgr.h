@@ -28,7 +28,6 @@ class CDeviceFolderMgr {
   void SetFtpConnection(DWORD hConnection);
   BOOL IsShellNotified();
   void SetShellNotified();
-  LPCRITICAL_SECTION GetLock() { return &m_cs; }
 
  private:
   CRITICAL_SECTION m_cs;

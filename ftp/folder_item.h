@@ -54,7 +54,6 @@ class CFolderItem {
   CFolderItem* GetChild(size_t nPos);  // NULL past the end
   BOOL IsNoRecurse();
   void SetNoRecurse(BOOL fNoRecurse);
-  LPCRITICAL_SECTION GetLock() { return &m_cs; }
 
   // Appends all children, then applies the same rule to each child in order.
   void GetAllChildren(std::vector<CFolderItem*>& out);

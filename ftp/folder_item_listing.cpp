@@ -35,8 +35,10 @@ void CFolderItem::SetListedState() {
 }
 
 DWORD CFolderItem::ParseFolderListing(LPCWSTR pszText, size_t cchText) {
+  // Measured before this item's lock is taken: the ancestors' locks come before it.
+  const UINT nDepth = GetDepth();
   CScopedLock lock(&m_cs);
-  if (GetDepth() >= FOLDER_TREE_MAX_DEPTH) {
+  if (nDepth >= FOLDER_TREE_MAX_DEPTH) {
     FolderAppsTrace(u"CFolderItem::ParseFolderListing indx %d too deep", m_nIndex);
     return ERROR_FILENAME_EXCED_RANGE;
   }

@@ -158,6 +158,10 @@ StackRc StackServer::Connect(StackSessionId session, const StackConnectOptions& 
         if (it == m_core->sessions.end()) return kStackInvalidParameter;
         if (options.startServer || options.exclusive) return kStackNotSupported;
         if (!m_core->running) return kStackServerNotRunning;
+        if (const std::optional<FaultValue> fault = TheWorld().Fault(kStackConnectFault)) {
+          if (const auto* code = std::get_if<std::int64_t>(&*fault); code && *code != 0)
+            return static_cast<StackRc>(*code);
+        }
         it->second.connected = true;
         it->second.reconnect = options.reconnect;
         it->second.lostAtDown = false;
@@ -233,14 +237,18 @@ int StackServer::Fire(const StackEvent& event) {
 }
 
 void StackServer::WaitIdle() {
-  std::vector<std::shared_ptr<StackSessionQueue>> queues;
-  {
-    std::lock_guard<std::mutex> lock(m_core->mutex);
-    for (const auto& [id, record] : m_core->sessions) queues.push_back(record.queue);
+  // An event being delivered may queue more, for any session: go round until a pass finds
+  // every other session idle.
+  for (;;) {
+    std::vector<std::shared_ptr<StackSessionQueue>> queues;
+    {
+      std::lock_guard<std::mutex> lock(m_core->mutex);
+      for (const auto& [id, record] : m_core->sessions)
+        if (!record.queue->OnDeliveryThread()) queues.push_back(record.queue);
+    }
+    for (const auto& queue : queues) queue->WaitIdle();
+    if (std::all_of(queues.begin(), queues.end(), [](const auto& q) { return q->IsIdle(); })) return;
   }
-  // An event being delivered may queue more: go round until a pass finds nothing to wait for.
-  for (const auto& queue : queues) queue->WaitIdle();
-  for (const auto& queue : queues) queue->WaitIdle();
 }
 
 void StackServer::SetBatteryLevel(Address address, std::uint16_t percent) {
@@ -340,8 +348,10 @@ void StackServer::Reset() {
 }
 
 StackServer& TheStackServer() {
-  static StackServer server;
-  return server;
+  // Never destroyed: SDK objects that live in other static objects may still close their
+  // sessions at exit, after a static server would be gone.
+  static StackServer* const server = new StackServer;
+  return *server;
 }
 
 ScopedStackServer::ScopedStackServer() { TheStackServer().Reset(); }

@@ -40,6 +40,9 @@ class StackServer {
   void CloseSession(StackSessionId session);
   std::vector<StackSessionView> Sessions() const;
 
+  // A scenario's fault "stack.connect" (a non-zero number) is the answer of every connection,
+  // as when the server refuses clients.
+  static constexpr std::string_view kStackConnectFault = "stack.connect";
   StackRc Connect(StackSessionId session, const StackConnectOptions& options);
   StackRc Listen(StackSessionId session, StackEventKind kind, std::uint64_t userData);
   StackRc StopListening(StackSessionId session, StackEventKind kind);

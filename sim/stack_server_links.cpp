@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 
 #include "sim/stack_server_core.h"
 
@@ -13,6 +14,11 @@ constexpr std::uint16_t kHidRole = 0x1124;
 constexpr std::uint16_t kVideoSource = 0x1303;
 constexpr std::array<std::uint16_t, 3> kHeadsetServices = {0x1108, 0x110B, 0x111E};
 constexpr std::array<std::uint16_t, 3> kGatewayServices = {0x110A, 0x1112, 0x111F};
+
+template <class Range>
+bool Contains(const Range& range, std::uint16_t uuid) {
+  return std::find(range.begin(), range.end(), uuid) != range.end();
+}
 
 // Which event a link of a class raises, with its status for up and for down.
 struct LinkEventRule {
@@ -33,18 +39,25 @@ const LinkEventRule kLinkEventRules[] = {
 // The computer's role (HSP_DisconnectGateway's argument) -> the gateway services it ends.
 struct GatewayRole {
   std::uint16_t localRole;
-  std::initializer_list<std::uint16_t> gateways;
+  std::array<std::uint16_t, 3> gateways;  // 0: none
 };
-const GatewayRole kGatewayRoles[] = {
-    {0x1108, {0x1112, 0x111F}},
-    {0x110B, {0x110A}},
-    {0x111E, {0x111F}},
-    {0, {0x110A, 0x1112, 0x111F}},
+constexpr GatewayRole kGatewayRoles[] = {
+    {0x1108, {0x1112, 0x111F, 0}},
+    {0x110B, {0x110A, 0, 0}},
+    {0x111E, {0x111F, 0, 0}},
+    {0, kGatewayServices},
 };
 
-template <class Range>
-bool Contains(const Range& range, std::uint16_t uuid) {
-  return std::find(range.begin(), range.end(), uuid) != range.end();
+// The services a disconnect request ends; empty when its argument names none.
+std::span<const std::uint16_t> DisconnectTargets(StackOp op, const std::uint16_t& uuid16) {
+  if (op == StackOp::HAG_DisconnectHeadset) {
+    if (uuid16 == 0) return kHeadsetServices;
+    return Contains(kHeadsetServices, uuid16) ? std::span<const std::uint16_t>(&uuid16, 1)
+                                              : std::span<const std::uint16_t>();
+  }
+  for (const auto& role : kGatewayRoles)
+    if (role.localRole == uuid16) return role.gateways;
+  return {};
 }
 
 StackLink& LinkFor(StackDeviceState& device, std::uint16_t uuid16, const std::string& serviceName) {
@@ -133,16 +146,7 @@ StackRc StackServer::ConnectAudio(StackSessionId session, StackOp op, Address ad
 StackRc StackServer::DisconnectAudio(StackSessionId session, StackOp op, Address address, std::uint16_t uuid16) {
   std::vector<StackArg> args{AddressArg(address), NumberArg("uuid", uuid16)};
   return m_core->Request(session, op, std::move(args), [&](StackOutbox& outbox) -> StackRc {
-    std::vector<std::uint16_t> targets;
-    if (op == StackOp::HAG_DisconnectHeadset) {
-      if (uuid16 == 0)
-        targets.assign(kHeadsetServices.begin(), kHeadsetServices.end());
-      else if (Contains(kHeadsetServices, uuid16))
-        targets.push_back(uuid16);
-    } else {
-      for (const auto& role : kGatewayRoles)
-        if (role.localRole == uuid16) targets.assign(role.gateways.begin(), role.gateways.end());
-    }
+    const std::span<const std::uint16_t> targets = DisconnectTargets(op, uuid16);
     if (targets.empty()) return kStackInvalidParameter;
     const std::optional<RemoteDevice> device = TheWorld().Device(address);
     if (!device) return kStackDeviceUnknown;

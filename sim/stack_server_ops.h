@@ -46,7 +46,17 @@ namespace sim {
   X(ConfigReset)            \
   X(VrStatus)               \
   X(DiscoveryEvent)         \
-  X(StackState)
+  X(StackState)             \
+  X(FtpOpenResponse)        \
+  X(FtpCloseResponse)       \
+  X(FtpAbortResponse)       \
+  X(FtpChangeFolder)        \
+  X(FtpFolderListing)       \
+  X(FtpPutResponse)         \
+  X(FtpGetResponse)         \
+  X(FtpCreateResponse)      \
+  X(FtpDeleteResponse)      \
+  X(FtpProgress)
 
 #define SIM_STACK_ENUM_ENTRY(name) name,
 enum class StackOp : std::uint16_t { SIM_STACK_OPERATIONS(SIM_STACK_ENUM_ENTRY) };

@@ -47,6 +47,11 @@ void StackSessionQueue::WaitIdle() {
   m_changed.wait(lock, [this] { return m_stopping || (m_events.empty() && !m_delivering); });
 }
 
+bool StackSessionQueue::IsIdle() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_stopping || (m_events.empty() && !m_delivering);
+}
+
 bool StackSessionQueue::OnDeliveryThread() const { return std::this_thread::get_id() == m_threadId; }
 
 void StackSessionQueue::Run(std::shared_ptr<StackSessionQueue> self) {

@@ -29,6 +29,7 @@ class StackSessionQueue {
   void Stop();
   // Waits until the queue is empty and no event is being delivered; at once on the delivery thread.
   void WaitIdle();
+  bool IsIdle();
   bool OnDeliveryThread() const;
 
  private:

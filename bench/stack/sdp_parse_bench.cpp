@@ -30,9 +30,10 @@ sim::SdpAttributes Record(int index) {
   a[0x0004] = Bytes({0x35, 0x0C, 0x35, 0x03, 0x19, 0x01, 0x00, 0x35, 0x05, 0x19, 0x00, 0x03, 0x08, channel});
   a[0x0009] = Bytes({0x35, 0x08, 0x35, 0x06, 0x19, 0x11, uuid, 0x09, 0x01, 0x02});
   const std::string name = "Service number " + std::to_string(index);
-  sim::SdpBytes text = {0x25, static_cast<std::uint8_t>(name.size())};
-  text.insert(text.end(), name.begin(), name.end());
-  a[0x0100] = text;
+  sim::SdpBytes& text = a[0x0100];
+  text.push_back(0x25);
+  text.push_back(static_cast<std::uint8_t>(name.size()));
+  for (char c : name) text.push_back(static_cast<std::uint8_t>(c));
   return a;
 }
 

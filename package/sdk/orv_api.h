@@ -96,10 +96,11 @@ struct tBT_SERVICE_INFO {
   char szServiceName[ORV_SERVICE_NAME_LEN];  // UTF-8, NUL-terminated
   GUID guidServiceClass;  // a 16-bit class on the Bluetooth base UUID
   // The SDP attributes: a 16-bit little-endian length of the element list, then the elements.
-  // Element: 16-bit little-endian attribute id, 16-bit little-endian descriptor (type in the
-  // high 4 bits, value length in the low 12), then the value (numbers little-endian, at least
-  // 4 bytes). Sequences (6) and alternatives (7) carry a 16-bit little-endian length and their
-  // elements (attribute id 0) in place of the value.
+  // Element: 16-bit little-endian attribute id, 16-bit little-endian descriptor (SDP type in
+  // the high 4 bits, value length in the low 12), then the value, at least 4 bytes (integers
+  // and 16/32-bit UUIDs little-endian; 128-bit UUIDs and texts as sent). Sequences (6) and
+  // alternatives (7) carry a 16-bit little-endian length and their elements (attribute id 0)
+  // in place of the value. Malformed attributes and those that do not fit are left out.
   BYTE abSdpAttributes[ORV_SDP_ATTRIBUTES_LEN];
   DWORD dwState;  // ORV_APP_STATE_*; 0 when the list was asked for without state
   DWORD dwBipFeatures;  // 0 from the SDK; the callers' merged list fills it for imaging
@@ -187,9 +188,10 @@ class COrvAPI {
   COrvAPI& operator=(const COrvAPI&) = delete;
 
   // Every caller passes TRUE, 60, FALSE, FALSE. fReconnect: get the connection back, with the
-  // callbacks, when the server resumes after going down. dwTimeoutSeconds: how long to wait for
-  // a server that is starting. fStartServer and fExclusive are not supported (ORV_ERROR_NOT_SUPPORTED).
-  // Connecting an object that is connected again changes nothing and succeeds.
+  // callbacks, when the server resumes after going down. dwTimeoutSeconds: how long a starting
+  // server may take (the server here is up or down, so it answers at once). fStartServer and
+  // fExclusive are not supported (ORV_ERROR_NOT_SUPPORTED). Connecting an object that is
+  // connected again changes nothing and succeeds. While the server is down: ORV_SERVER_NOT_RUNNING.
   OrvRc ConnectToServer(BOOL fReconnect, DWORD dwTimeoutSeconds, BOOL fStartServer, BOOL fExclusive);
 
   // GAP. The service is a class GUID on the Bluetooth base UUID and a narrow name (null or

@@ -50,7 +50,6 @@ SOCKET socket(int af, int type, int protocol) {
   if (protocol != BTHPROTO_RFCOMM) return SocketFailure(WSAEPROTONOSUPPORT);
   auto object = std::make_shared<SocketObject>();
   const HANDLE h = zel::kernel::InsertHandle(object);
-  if (h == nullptr) return SocketFailure(WSAEMFILE);
   const auto s = reinterpret_cast<SOCKET>(h);
   state.sockets[s] = std::move(object);
   return s;

@@ -11,7 +11,6 @@ using SOCKET = UINT_PTR;
 inline constexpr SOCKET INVALID_SOCKET = ~SOCKET{0};
 inline constexpr int SOCKET_ERROR = -1;
 
-inline constexpr int AF_UNSPEC = 0;
 inline constexpr int AF_BTH = 32;
 inline constexpr int PF_BTH = AF_BTH;
 inline constexpr int SOCK_STREAM = 1;

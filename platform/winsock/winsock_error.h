@@ -4,11 +4,8 @@
 #include "platform/base/win_error.h"
 
 inline constexpr int WSA_INVALID_HANDLE = static_cast<int>(ERROR_INVALID_HANDLE);
-inline constexpr int WSA_NOT_ENOUGH_MEMORY = static_cast<int>(ERROR_NOT_ENOUGH_MEMORY);
-inline constexpr int WSA_INVALID_PARAMETER = static_cast<int>(ERROR_INVALID_PARAMETER);
 inline constexpr int WSAEFAULT = 10014;
 inline constexpr int WSAEINVAL = 10022;
-inline constexpr int WSAEMFILE = 10024;
 inline constexpr int WSAENOTSOCK = 10038;
 inline constexpr int WSAEPROTONOSUPPORT = 10043;
 inline constexpr int WSAESOCKTNOSUPPORT = 10044;
@@ -17,7 +14,6 @@ inline constexpr int WSAEADDRINUSE = 10048;
 inline constexpr int WSAEADDRNOTAVAIL = 10049;
 inline constexpr int WSAENETDOWN = 10050;
 inline constexpr int WSAETIMEDOUT = 10060;
-inline constexpr int WSAEHOSTDOWN = 10064;
 inline constexpr int WSAVERNOTSUPPORTED = 10092;
 inline constexpr int WSANOTINITIALISED = 10093;
 inline constexpr int WSASERVICE_NOT_FOUND = 10108;

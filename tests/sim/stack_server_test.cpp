@@ -114,6 +114,16 @@ TEST_F(StackServerTest, ConnectAnswersFromServerStateAndScriptsInOrder) {
   EXPECT_EQ(calls[4].result, kStackOk);
 }
 
+TEST_F(StackServerTest, ScenarioFaultRefusesEveryConnection) {
+  Received r;
+  const StackSessionId s = Open(r, false);
+  m_world->SetFault(std::string(StackServer::kStackConnectFault), std::int64_t{79});
+  EXPECT_EQ(m_server->Connect(s, {}), kStackServerNotRunning);
+  EXPECT_EQ(m_server->Connect(s, {}), kStackServerNotRunning);
+  m_world->SetFault(std::string(StackServer::kStackConnectFault), std::int64_t{0});
+  EXPECT_EQ(m_server->Connect(s, {}), kStackOk);
+}
+
 TEST_F(StackServerTest, RequestsNeedTheConnectionButScriptsAnswerFirst) {
   Received r;
   const StackSessionId s = Open(r, false);

@@ -27,9 +27,10 @@ inline sim::Service RfcommService(std::uint16_t uuid, BYTE channel, const std::s
   s.uuid16 = uuid;
   s.sdpAttributes[0x0001] = {0x35, 0x03, 0x19, static_cast<BYTE>(uuid >> 8), static_cast<BYTE>(uuid)};
   s.sdpAttributes[0x0004] = {0x35, 0x0C, 0x35, 0x03, 0x19, 0x01, 0x00, 0x35, 0x05, 0x19, 0x00, 0x03, 0x08, channel};
-  Bytes text = {0x25, static_cast<BYTE>(name.size())};
-  text.insert(text.end(), name.begin(), name.end());
-  s.sdpAttributes[0x0100] = text;
+  Bytes& text = s.sdpAttributes[0x0100];
+  text.push_back(0x25);
+  text.push_back(static_cast<BYTE>(name.size()));
+  for (char c : name) text.push_back(static_cast<BYTE>(c));
   return s;
 }
 

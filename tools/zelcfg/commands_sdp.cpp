@@ -95,7 +95,7 @@ std::string ProfileText(const tSDP_DISC_REC* r) {
 
 std::string NameText(const tSDP_DISC_REC* r) {
   const tSDP_DISC_ATTR* a = SDP_FindAttributeInRec(r, SDP_ATTR_SERVICE_NAME);
-  if (a == nullptr || TypeOf(a) != SDP_TYPE_TEXT) return "";
+  if (a == nullptr || TypeOf(a) != SDP_TYPE_TEXT || LengthOf(a) == 0) return "-";
   return std::string(reinterpret_cast<const char*>(sdp_attr_value_bytes(a)), LengthOf(a));
 }
 

@@ -20,6 +20,7 @@ struct tBT_SERVICE_INFO;
 namespace orvapiM {
 
 struct ZELConfigState;
+struct ZELConfigAccess;
 
 class ZELConfig {
  public:
@@ -164,6 +165,7 @@ class ZELConfig {
   std::uint32_t GetDunConnectionState();
 
  private:
+  friend struct ZELConfigAccess;
   std::unique_ptr<ZELConfigState> m_state;
 };
 

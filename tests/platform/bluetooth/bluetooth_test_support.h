@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/last_error.h"
+#include "platform/base/win_error.h"
 #include "platform/bluetooth/bluetooth_api.h"
 #include "platform/bluetooth/bluetooth_platform.h"
+#include "platform/kernel/handle_table.h"
 #include "sim/default_scenario.h"
 #include "sim/world.h"
 

@@ -121,9 +121,10 @@ TEST_F(RadioControlTest, LocalInformationHoldsTheRadiosIdentityAndVersions) {
   EXPECT_EQ(info.flags, LOCAL_RADIO_CONNECTABLE);
   EXPECT_EQ(info.hciVersion, 8);
   EXPECT_EQ(info.hciRevision, 0x0100);
-  EXPECT_EQ(info.radioInfo.lmpVersion, 8);
-  EXPECT_EQ(info.radioInfo.lmpSubversion, 0x0220);
-  EXPECT_EQ(info.radioInfo.mfg, 0x0123);
+  // Fields of the packed record are copied out before they are compared.
+  EXPECT_EQ(UCHAR{info.radioInfo.lmpVersion}, 8);
+  EXPECT_EQ(USHORT{info.radioInfo.lmpSubversion}, 0x0220);
+  EXPECT_EQ(USHORT{info.radioInfo.mfg}, 0x0123);
   EXPECT_FALSE(DeviceIoControl(m_radio, IOCTL_BTH_GET_LOCAL_INFO, nullptr, 0, &info, 291, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
@@ -135,9 +136,9 @@ TEST_F(RadioControlTest, RemoteInformationIsTheDevicesVersionsAndChecksItsInput)
   ASSERT_TRUE(DeviceIoControl(m_radio, IOCTL_BTH_GET_RADIO_INFO, &phone, sizeof phone, &info, sizeof info, &returned,
                               nullptr));
   EXPECT_EQ(returned, 13u);
-  EXPECT_EQ(info.lmpVersion, 6);
-  EXPECT_EQ(info.lmpSubversion, 0x1234);
-  EXPECT_EQ(info.mfg, 0x000F);
+  EXPECT_EQ(UCHAR{info.lmpVersion}, 6);
+  EXPECT_EQ(USHORT{info.lmpSubversion}, 0x1234);
+  EXPECT_EQ(USHORT{info.mfg}, 0x000F);
   const struct {
     BTH_ADDR address;
     DWORD inSize;

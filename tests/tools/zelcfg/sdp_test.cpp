@@ -64,7 +64,9 @@ TEST_F(ZelcfgSdpTest, AReadableScenarioRecordShowsAndALyingOneOnlyUpToItsLie) {
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
             "RECORD  HANDLE  CLASS   PROTOCOL      PROFILE     NAME\n"
-            "1       -       0x110a  L2CAP 0x0019  0x110d 1.3  Audio Source ?[2J\n");
+            "1       -       0x110a  L2CAP 0x0019  0x110d 1.3  Audio Source ?[2J\n"
+            // the lying record: what was parsed before its name stays, and has nothing to show
+            "2       -       -       -             -           -\n");
 }
 
 TEST_F(ZelcfgSdpTest, ErrorsAreOneLine) {
