@@ -1,6 +1,8 @@
 // The application object's start-up and exit, its SDK object and its application settings.
 #include "api/apps_app.h"
 
+#include <algorithm>
+
 #include "api/apps_trace.h"
 #include "config/settings_iterators.h"
 #include "core/bt_utils.h"

@@ -27,7 +27,8 @@ constexpr WCHAR kDefaultAutoConfigMessage[] =
     u"present in the database.\nIf you do not want to use the Auto Connection option,\nyou can configure the "
     u"BluetoothConnection entry manually.";
 constexpr WCHAR kDefaultAutoConfigCheckText[] = u"Do not use Auto Connect";
-static_assert(std::size(kDefaultAutoConfigMessage) - 1 == 349);
+// 349 with its terminating NUL.
+static_assert(std::size(kDefaultAutoConfigMessage) == 349);
 
 WString LoadOr(HMODULE library, UINT id, size_t maxChars, LPCWSTR fallback) {
   std::vector<WCHAR> text(maxChars + 1);

@@ -40,9 +40,11 @@ struct ZELConfigState {
   std::unique_ptr<COrvAPI> m_porvAPI;
 
   // ---- Notification
-  HWND m_hDevNotificationWnd = nullptr;
+  // Read by the window procedure, which walks every instance.
+  std::atomic<HWND> m_hDevNotificationWnd{nullptr};
   HDEVNOTIFY m_hDevNotify = nullptr;
-  HANDLE m_hBluetoothDevNotify = nullptr;
+  // The radio handle registration; the adapter keeps the radio handle with it.
+  HDEVNOTIFY m_hBluetoothDevNotify = nullptr;
 
   // ---- Caller callbacks, set on the caller's thread and raised on others
   std::mutex m_callbackLock;
@@ -126,7 +128,7 @@ struct ZELConfigState {
   HANDLE m_hEventDialupNotification = nullptr;
   HANDLE m_hDialupThread = nullptr;
   // The connection test runs on the caller's and the dial-up thread alike.
-  std::mutex m_dialupLock;
+  std::recursive_mutex m_dialupLock;
   HRASCONN m_hRasConn = nullptr;
   std::u16string m_strDunBda;
   std::atomic<WORD> m_sLAPPort{0};

@@ -77,6 +77,7 @@ class CFolderItem {
   // eListedNotCached when HKCU "Software\Veltrix\BTConfig\General" "CacheFTPFolders" is the
   // DWORD 0, else eListedCached.
   void SetListedState();
+  void SetState(FolderItemState eState);
   // Replaces the children by the entries of a folder-listing document: a listed name keeps its
   // item (index, state, subtree), a name no longer listed is deleted with its subtree. Entries
   // whose names could not be a single path component are left out. A document the reader

@@ -34,6 +34,11 @@ void CFolderItem::SetListedState() {
   m_eState = eState;
 }
 
+void CFolderItem::SetState(FolderItemState eState) {
+  CScopedLock lock(&m_cs);
+  m_eState = eState;
+}
+
 DWORD CFolderItem::ParseFolderListing(LPCWSTR pszText, size_t cchText) {
   // Measured before this item's lock is taken: the ancestors' locks come before it.
   const UINT nDepth = GetDepth();

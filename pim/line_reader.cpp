@@ -1,16 +1,17 @@
-// The line reader of the PIM formats. Files are read byte by byte from the caller's stream,
-// with one byte of look-ahead for folded lines.
+// The line reader of the PIM formats. Files are read from the caller's stream (in runs from
+// its buffer), with one byte of look-ahead for folded lines.
 #include "pim/line_reader.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "pim/osif_alloc.h"
+#include "pim/record_arena.h"
 
 namespace {
 
 // The text of the line being read, in a buffer each reading thread keeps (large ones are given
-// back); the caller gets an exact copy. After a failed growth it keeps consuming input but
+// back); the caller reads it in place or gets an exact copy. After a failed growth it keeps consuming input but
 // stores nothing.
 struct LineBuffer {
   static constexpr size_t kKeptCapacity = 64 * 1024;
@@ -20,8 +21,18 @@ struct LineBuffer {
   size_t capacity = 0;
   bool failed = false;
 
-  static LineBuffer& Start() {
+  static LineBuffer& OfThread() {
     thread_local LineBuffer buffer;
+    return buffer;
+  }
+  static LineBuffer& Start() {
+    LineBuffer& buffer = OfThread();
+    // A large buffer is given back once the line it held is no longer used.
+    if (buffer.capacity > kKeptCapacity) {
+      OSIF_Free(buffer.data);
+      buffer.data = nullptr;
+      buffer.capacity = 0;
+    }
     buffer.length = 0;
     buffer.failed = false;
     return buffer;
@@ -35,6 +46,7 @@ struct LineBuffer {
     size_t grown = capacity == 0 ? 256 : capacity * 2;
     while (grown < needed) grown *= 2;
     if (grown > kMostBytes) grown = kMostBytes;
+    RecordArenaFill outlivesRecords(nullptr);
     char* bigger = static_cast<char*>(OSIF_Alloc(grown));
     if (bigger == nullptr) {
       failed = true;
@@ -50,16 +62,16 @@ struct LineBuffer {
   void Append(char c) {
     if (length + 1 < capacity || (!failed && Reserve(length + 2))) data[length++] = c;
   }
-  // The text, terminated, for the caller; none when memory ran out.
+  // The text, terminated, in the buffer itself; none when memory ran out.
+  char* View() {
+    if (failed || !Reserve(length + 1)) return nullptr;
+    data[length] = '\0';
+    return data;
+  }
+  // A copy of the text for the caller; none when memory ran out.
   char* Release() {
-    char* text = failed ? nullptr : static_cast<char*>(OSIF_Alloc(length + 1));
-    if (text != nullptr && length > 0) std::memcpy(text, data, length);
-    if (capacity > kKeptCapacity) {
-      OSIF_Free(data);
-      data = nullptr;
-      capacity = 0;
-    }
-    return text;
+    const char* text = View();
+    return text != nullptr ? OSIF_StrNDup(text, length) : nullptr;
   }
 };
 
@@ -78,6 +90,19 @@ void ReadPhysicalLine(FILE* file, LineBuffer& buffer) {
     // Bytes go straight into the room the buffer has; Append grows it once that is used up.
     char* out = buffer.data + buffer.length;
     char* const end = buffer.capacity > 0 ? buffer.data + buffer.capacity - 1 : out;
+    // The bytes the stream already holds (glibc keeps them between _IO_read_ptr and
+    // _IO_read_end) are taken in one run up to the line end; the byte loop refills the stream.
+    const size_t held = static_cast<size_t>(file->_IO_read_end - file->_IO_read_ptr);
+    if (held > 0 && out < end) {
+      const char* ahead = file->_IO_read_ptr;
+      const void* lineFeed = std::memchr(ahead, '\n', held);
+      size_t run = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - ahead) : held;
+      if (const void* cr = std::memchr(ahead, '\r', run)) run = static_cast<size_t>(static_cast<const char*>(cr) - ahead);
+      if (run > static_cast<size_t>(end - out)) run = static_cast<size_t>(end - out);
+      std::memcpy(out, ahead, run);
+      out += run;
+      file->_IO_read_ptr += run;
+    }
     int c = EOF;
     bool stopped = false;
     while (out < end) {
@@ -147,6 +172,11 @@ char* ReadRawLine(FILE* file) {
 }
 
 char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst) {
+  if (ReadLogicalLineInPlace(file, encodingFlags, stopOnEmptyFirst) == nullptr) return nullptr;
+  return LineBuffer::OfThread().Release();
+}
+
+char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst) {
   LineBuffer& buffer = LineBuffer::Start();
   ReadPhysicalLine(file, buffer);
 
@@ -160,7 +190,7 @@ char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFir
     quotedPrintable = head.quotedPrintable;
     base64 = head.base64;
   }
-  if (stopOnEmptyFirst && buffer.length == 0) return buffer.Release();
+  if (stopOnEmptyFirst && buffer.length == 0) return buffer.View();
 
   size_t pieceStart = 0;
   for (;;) {
@@ -180,7 +210,7 @@ char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFir
     pieceStart = buffer.length;
     ReadPhysicalLine(file, buffer);
   }
-  return buffer.Release();
+  return buffer.View();
 }
 
 const char* CopyToken(char* destination, size_t size, const char* source, const char* delimiters) {
@@ -188,11 +218,10 @@ const char* CopyToken(char* destination, size_t size, const char* source, const 
   auto put = [&](char c) {
     if (n + 1 < size) destination[n++] = c;
   };
-  auto isDelimiter = [delimiters](char c) {
-    for (const char* d = delimiters; *d != '\0'; ++d)
-      if (*d == c) return true;
-    return false;
-  };
+  // One look-up per character instead of a walk over the delimiter set.
+  bool delimiterSet[256] = {};
+  for (const char* d = delimiters; *d != '\0'; ++d) delimiterSet[static_cast<unsigned char>(*d)] = true;
+  auto isDelimiter = [&delimiterSet](char c) { return delimiterSet[static_cast<unsigned char>(c)]; };
   const char* p = source;
   while (*p != '\0' && !isDelimiter(*p)) {
     if (*p == '\\') {

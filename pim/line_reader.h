@@ -27,6 +27,9 @@ char* ReadRawLine(FILE* file);
 // *encodingFlags when given, else from the first line's name and parameters. With
 // stopOnEmptyFirst an empty first line is returned at once.
 char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst);
+// The same line left in the thread's line buffer (not to be freed): valid, and writable, until
+// the next line is read on this thread. None only when memory runs out.
+char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst);
 
 // Copies source into destination up to one of the delimiters (a backslash before a backslash
 // or a delimiter keeps both characters in the token); at most size - 1 bytes, terminated.

@@ -1,17 +1,23 @@
-// OSIF_Alloc / OSIF_Free over the C heap, with the copies the list primitives make.
+// OSIF_Alloc / OSIF_Free over the C heap or the record arena a reader fills, with the copies
+// the list primitives make.
 #include "pim/osif_alloc.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "pim/record_arena.h"
+
 void* OSIF_Alloc(size_t size) {
   if (size == 0) return nullptr;
-  void* block = std::malloc(size);
-  if (block != nullptr) std::memset(block, 0, size);
-  return block;
+  if (RecordArena* arena = RecordArena::Filling()) return arena->Allocate(size);
+  return std::calloc(1, size);
 }
 
-void OSIF_Free(void* p) { std::free(p); }
+void OSIF_Free(void* p) {
+  // Blocks of a record arena go back with the arena.
+  if (p == nullptr || RecordArena::OwnedByAlive(p)) return;
+  std::free(p);
+}
 
 char* OSIF_StrNDup(const char* text, size_t length) {
   if (text == nullptr) return nullptr;

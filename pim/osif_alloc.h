@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// None for size 0, else a new zero-filled block (none when memory runs out).
+// None for size 0, else a new zero-filled block (none when memory runs out); from the record
+// arena while a reader fills one (pim/record_arena.h).
 void* OSIF_Alloc(size_t size);
 // Frees a block; ignores none.
 void OSIF_Free(void* p);

@@ -44,9 +44,10 @@ tagString** ListTail(tagString** list) {
 }
 }  // namespace
 
-void AddPropParam(tagProp* prop, const char* text) {
-  if (prop == nullptr || text == nullptr) return;
-  char* copy = OSIF_StrDup(text);
+namespace {
+// Appends a copy of the first length bytes of text as a new parameter node.
+void AddPropParamOf(tagProp* prop, const char* text, size_t length) {
+  char* copy = OSIF_StrNDup(text, length);
   if (copy == nullptr) return;
   tagString* node = NewString(ListTail(&prop->pParams));
   if (node == nullptr) {
@@ -54,6 +55,12 @@ void AddPropParam(tagProp* prop, const char* text) {
     return;
   }
   node->pszText = copy;
+}
+}  // namespace
+
+void AddPropParam(tagProp* prop, const char* text) {
+  if (prop == nullptr || text == nullptr) return;
+  AddPropParamOf(prop, text, std::strlen(text));
 }
 
 void AddPropValue(tagProp* prop, char* text, size_t index) {
@@ -108,22 +115,21 @@ char* NextValueToken(char** cursor) {
 }
 
 namespace {
-// Runs `store` (piece, its length, its index) on every ";"-separated piece of a copy of the
-// text, at most `limit` pieces. Short texts are split on the stack.
+// Runs `store` (piece, its length, its index) on every ";"-separated piece of the text, at
+// most `limit` pieces; pieces end as NextValueToken ends them, and are read in place.
 template <class Store>
 void ForEachPiece(const char* text, size_t limit, Store store) {
-  char local[256];
-  const size_t length = std::strlen(text);
-  char* copy = length < sizeof(local) ? local : static_cast<char*>(OSIF_Alloc(length + 1));
-  if (copy == nullptr) return;
-  std::memcpy(copy, text, length + 1);
-  char* const end = copy + length;
-  char* cursor = copy;
-  for (size_t n = 0; n < limit && cursor != nullptr; ++n) {
-    char* piece = NextValueToken(&cursor);
-    store(piece, static_cast<size_t>((cursor != nullptr ? cursor - 1 : end) - piece), n);
+  const char* piece = text;
+  for (size_t n = 0; n < limit; ++n) {
+    const char* p = piece;
+    while (*p != '\0' && *p != ';') {
+      if (*p == '\\' && p[1] != '\0') ++p;
+      ++p;
+    }
+    store(piece, static_cast<size_t>(p - piece), n);
+    if (*p == '\0') return;
+    piece = p + 1;
   }
-  if (copy != local) OSIF_Free(copy);
 }
 
 // The flag bits the parameter's text names (CHARSET and every encoding), in any letter case.
@@ -159,7 +165,7 @@ void AddNamedFlags(const char* text, NamedFlags* found) {
 void ParsePropParams(const char* paramText, tagProp* prop) {
   if (prop == nullptr || paramText == nullptr || *paramText == '\0') return;
   ForEachPiece(paramText, static_cast<size_t>(-1), [prop](const char* piece, size_t length, size_t) {
-    if (length > 0) AddPropParam(prop, piece);
+    if (length > 0) AddPropParamOf(prop, piece, length);
   });
   NamedFlags found;
   for (const tagString* param = prop->pParams; param != nullptr; param = param->pNext)

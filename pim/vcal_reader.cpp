@@ -10,6 +10,7 @@
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
 #include "pim/prop_list.h"
+#include "pim/record_arena.h"
 #include "pim/store_loop.h"
 #include "pim/token_tables.h"
 #include "pim/vcard_reader.h"
@@ -60,7 +61,8 @@ bool HasAll(const tagvObject* object, const int (&lists)[N]) {
   return true;
 }
 
-// A line of a calendar or entry: the name and parameters without blanks, the value as read.
+// A line of a calendar or entry: the name and parameters without blanks, the value as read
+// (in the line reader's buffer, valid until the next line is read).
 struct PropertyLine {
   char* text = nullptr;
   char name[OSIF_NAME_CHARS];
@@ -72,13 +74,12 @@ enum class LineRead { Property, Skipped, EndOfFile };
 
 // Reads the next line; blank and unreadable lines make the status 19 (and are skipped).
 LineRead ReadPropertyLine(FILE* file, PropertyLine* line, tOSIF_ERROR* status) {
-  line->text = ReadLogicalLine(file, nullptr, false);
+  line->text = ReadLogicalLineInPlace(file, nullptr, false);
   if (line->text == nullptr) {
     *status = OSIF_OBJECT_WARNINGS;
     return std::feof(file) ? LineRead::EndOfFile : LineRead::Skipped;
   }
   if (*line->text == '\0') {
-    OSIF_Free(line->text);
     line->text = nullptr;
     if (std::feof(file)) return LineRead::EndOfFile;
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCalendar");
@@ -110,7 +111,7 @@ void StoreEntryProperty(tagvObject* object, const EntryList& target, const char*
 
 }  // namespace
 
-tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent) {
+tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent, RecordArena* arena) {
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   int depth = 1;
   bool ended = false;
@@ -142,12 +143,13 @@ tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent) {
         break;
       default: {
         const EntryList target = ListOfToken(token);
-        if (target.list >= 0 && depth == 1 && (isEvent || !target.eventOnly))
+        if (target.list >= 0 && depth == 1 && (isEvent || !target.eventOnly)) {
+          RecordArenaFill fill(arena);
           StoreEntryProperty(object, target, line.params, line.value, &status);
+        }
         break;
       }
     }
-    OSIF_Free(line.text);
   }
   if (isEvent ? !HasAll(object, kRequiredForEvent) : !HasAll(object, kRequiredForTodo)) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  Warning - vCalendar does not contain all mandetory properties");
@@ -158,7 +160,8 @@ tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent) {
   return OSIF_ERROR_EOF;
 }
 
-tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK callback, void* userData) {
+tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK callback, void* userData,
+                          RecordArena* arena) {
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   int depth = 1;
   bool ended = false;
@@ -187,7 +190,7 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
           // Every entry is read into an empty entry part: it carries only its own properties.
           FreeCalendarEntry(object);
           CopyBounded(object->szLuid, calendarLuid, OSIF_LUID_CHARS);
-          const tOSIF_ERROR entry = ReadVCalEntry(file, object, std::strcmp(line.value, "VEVENT") == 0);
+          const tOSIF_ERROR entry = ReadVCalEntry(file, object, std::strcmp(line.value, "VEVENT") == 0, arena);
           if (entry == OSIF_ERROR_EOF) {
             status = OSIF_ERROR_EOF;
             ended = true;
@@ -197,6 +200,7 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
             if (callback != nullptr) callback(OSIF_STORE_CALENDAR, object, status, userData);
           }
           FreeCalendarEntry(object);
+          if (arena != nullptr) arena->Reset();  // the entry's lists were all it held
         } else if (std::strcmp(line.value, "VTIMEZONE") == 0 || std::strcmp(line.value, "STANDARD") == 0) {
           OSIF_Log(OSIF_LOG_WARNING, "OSIF:  vCalendar 2.0 tag, do nothing:'%s'", line.value);
           ++depth;
@@ -229,7 +233,6 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
       default:
         break;  // other known names mean nothing at calendar level
     }
-    OSIF_Free(line.text);
   }
   // The rest of a refused calendar is read past, so that the calendars after it can be read.
   if (refused) SkipObjectRest(file);
@@ -250,6 +253,7 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
   }
   const size_t callerChars =
       callerText != nullptr ? std::min(zel::text::WideLength(callerText), OSIF_CALLER_TEXT_CHARS) : 0;
+  RecordArena arena;  // the lists of one entry at a time
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   bool refusedSome = false;  // a calendar ended the parse's result at 20
   bool outOfMemory = false;
@@ -276,8 +280,9 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     }
     std::memset(object, 0, sizeof(*object));
     if (callerChars > 0) std::memcpy(object->cal.szCallerText, callerText, callerChars * sizeof(WCHAR));
-    const tOSIF_ERROR calendar = ReadVCalendar(file, object, callback, userData);
+    const tOSIF_ERROR calendar = ReadVCalendar(file, object, callback, userData, &arena);
     FreeObject(OSIF_STORE_CALENDAR, object);
+    arena.Reset();
     ++calendars;
     if (calendar == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
     if (calendar == OSIF_ERROR_EOF) {

@@ -9,6 +9,7 @@
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
 #include "pim/prop_list.h"
+#include "pim/record_arena.h"
 #include "pim/store_loop.h"
 #include "pim/token_tables.h"
 #include "pim/utf8_codec.h"
@@ -127,7 +128,7 @@ void MarkUtf8Values(tagProp* const* lists, size_t count) {
     }
 }
 
-tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
+tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
   char name[OSIF_NAME_CHARS];
   char params[OSIF_PARAM_CHARS];
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
@@ -138,14 +139,13 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
   bool nameSeen = false;
 
   while (!ended) {
-    char* line = ReadLogicalLine(file, nullptr, false);
+    char* line = ReadLogicalLineInPlace(file, nullptr, false);
     if (line == nullptr) {
       status = OSIF_OBJECT_WARNINGS;
       if (std::feof(file)) break;
       continue;
     }
     if (*line == '\0') {
-      OSIF_Free(line);
       if (std::feof(file)) break;
       OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCard");
       status = OSIF_OBJECT_WARNINGS;
@@ -183,9 +183,10 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
       case VCARD_TOKEN_X_IRMC_LUID:
         if (depth == 1) CopyBounded(object->szLuid, value, OSIF_LUID_CHARS);
         break;
-      default:
+      default: {
         if (token == VCARD_TOKEN_N) nameSeen = true;
         if (depth != 1) break;
+        RecordArenaFill fill(arena);
         if (token == VCARD_TOKEN_DEPT)
           StoreDepartment(object, value, &status);
         else if (token == VCARD_TOKEN_ASST_TEL)
@@ -195,8 +196,8 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
         else
           StoreProperty(object, token, params, value, &status);
         break;
+      }
     }
-    OSIF_Free(line);
   }
   // The rest of a refused object is read past, so that the objects after it can be read; what
   // it lacks no longer matters.
@@ -211,6 +212,7 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object) {
   }
   if (!nameSeen) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCard missing N property.");
+    RecordArenaFill fill(arena);
     if (AppendProp(&object->card.pLists[VCARD_N]) == nullptr) ReportMemoryError(&status);
   }
   if (ended) return status;
@@ -225,6 +227,7 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Memory allocation error");
     return OSIF_ERROR_NO_MEMORY;
   }
+  RecordArena arena;                          // the lists of one contact at a time
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;  // 18 or 19, as the callback is told
   bool refusedSome = false;                   // an object ended the parse's result at 20
   bool outOfMemory = false;
@@ -248,10 +251,11 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
       continue;
     }
     std::memset(object, 0, sizeof(*object));
-    const tOSIF_ERROR objectResult = ReadVCard(file, object);
+    const tOSIF_ERROR objectResult = ReadVCard(file, object, &arena);
     if (objectResult == OSIF_ERROR_EOF) {
       // Cut off by the end of the file, or refused and read past: no callback.
       FreeObject(OSIF_STORE_PHONEBOOK, object);
+      arena.Reset();
       refusedSome = true;
       if (std::feof(file)) break;
       continue;
@@ -261,6 +265,7 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
       MarkUtf8Values(object->card.pLists, VCARD_LIST_COUNT);
     if (callback != nullptr) callback(OSIF_STORE_PHONEBOOK, object, status, userData);
     FreeObject(OSIF_STORE_PHONEBOOK, object);
+    arena.Reset();
     ++objects;
   }
   OSIF_Free(object);

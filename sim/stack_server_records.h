@@ -73,7 +73,7 @@ struct StackEvent {
   std::int64_t channel = 0;  // HID interrupt channel
   std::uint16_t comPort = 0;  // LAP
   std::u16string text{};  // VR status data; a file-transfer folder listing or folder name
-  std::uint64_t bytesDone = 0, bytesTotal = 0;  // file-transfer progress
+  std::uint64_t bytesDone = 0, bytesTotal = 0;  // file-transfer progress; bytesDone: a change's FtpFolder
   StackServiceInfo service{};  // LocalServiceState's record; LapState's service class
 
   bool operator==(const StackEvent&) const = default;

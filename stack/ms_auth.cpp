@@ -52,8 +52,9 @@ ULONG WidePin(LPCSTR pin, int length, WCHAR (&wide)[BLUETOOTH_MAX_PASSKEY_SIZE +
 }
 
 template <class Callback, class Register, class Handler>
-DWORD RegisterFor(const BD_ADDR bd_addr, Callback p_cb, Register reg, Handler handler, bool extended) {
-  if (!MsStackLoaded() || reg == nullptr) return ERROR_GEN_FAILURE;
+DWORD RegisterFor(const BD_ADDR bd_addr, Callback p_cb, Register CMSBTStack::*entry, Handler handler, bool extended) {
+  if (!MsStackLoaded() || msStack.*entry == nullptr) return ERROR_GEN_FAILURE;
+  const Register reg = msStack.*entry;
   BLUETOOTH_DEVICE_INFO info;
   if (const DWORD rc = MsGetDeviceInfoOnFirstRadio(bd_addr, &info); rc != ERROR_SUCCESS) return rc;
   std::lock_guard<std::mutex> g(g_lock);
@@ -78,11 +79,11 @@ DWORD RegisterFor(const BD_ADDR bd_addr, Callback p_cb, Register reg, Handler ha
 }  // namespace
 
 DWORD MsRegisterAuthCallback(const BD_ADDR bd_addr, tMS_AUTH_CALLBACK p_cb) {
-  return RegisterFor(bd_addr, p_cb, msStack.pRegisterForAuthentication, &MsAuthCallback, false);
+  return RegisterFor(bd_addr, p_cb, &CMSBTStack::pRegisterForAuthentication, &MsAuthCallback, false);
 }
 
 DWORD MsRegisterAuthCallbackEx(const BD_ADDR bd_addr, tMS_AUTH_CALLBACK_EX p_cb) {
-  return RegisterFor(bd_addr, p_cb, msStack.pRegisterForAuthenticationEx, &MsAuthExCallback, true);
+  return RegisterFor(bd_addr, p_cb, &CMSBTStack::pRegisterForAuthenticationEx, &MsAuthExCallback, true);
 }
 
 DWORD MsDeregisterAuthCallback() {

@@ -162,6 +162,7 @@ BOOL MSGetDeviceInfo(const BD_ADDR bda, BOOL* pConnected, BOOL* pAuthenticated, 
 }
 
 BOOL MsGetDeviceInfo(const BD_ADDR bda, DEV_CLASS bdc, BD_NAME bdn) {
+  MsStackLoaded();  // the stack's load starts Winsock for the process, loaded or not
   OutputDebugStringA("+MsGetDeviceInfo");
   if (IsWin8() && MsIsLeDevice(bda)) return LeDeviceIdentity(bda, bdn);
   return ClassicDeviceIdentity(bda, bdc, bdn);

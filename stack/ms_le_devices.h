@@ -2,7 +2,6 @@
 // address parsed from its hardware identifier ("BTHLE\Dev_" and twelve hex digits).
 #pragma once
 
-#include <functional>
 
 #include "platform/setupapi/setupapi.h"
 #include "stack/ms_types.h"

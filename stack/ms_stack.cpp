@@ -121,7 +121,7 @@ bool IsWow64() {
 }
 
 namespace zel::stack {
-void ReloadMsStackForTest() {
+void ReloadMsStack() {
   std::lock_guard<std::mutex> g(g_loadLock);
   if (g_loadDone.load()) msStack.Unload();
   g_loadDone.store(false);

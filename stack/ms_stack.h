@@ -71,7 +71,8 @@ bool IsWin8();
 bool IsWow64();
 
 namespace zel::stack {
-// Test support: unloads msStack and forgets the WOW64 answer, so that the next call loads
-// again against the platform as it is then.
-void ReloadMsStackForTest();
+// Unloads msStack and forgets the WOW64 answer, so that the next call loads again against the
+// platform as it is then: for hosts that set up a new machine in the same process (tests, the
+// command line's in-process runs), as a new module load would.
+void ReloadMsStack();
 }  // namespace zel::stack

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "package/sdk/orv_api_ftp.h"
 #include "platform/base/win_types.h"
 
 // ---- Addresses and names as the SDK passes them ----------------------------------------------
@@ -270,6 +271,42 @@ class COrvAPI {
   OrvRc SetOnStackStateChangedCallback(tORV_STACK_STATE_CB pfn, void* pUserData);
   OrvRc ClearStackStateChangedCallback();
   OrvRc ClearAllCallbacks();
+
+  // OBEX file transfer (orv_api_ftp.cpp). Requests act on the connection's current folder
+  // and answer through the callbacks; names are one path component; local paths are Windows
+  // paths. FtpOpenConnection gives a non-zero handle.
+  OrvRc FtpOpenConnection(const BD_ADDR bda, const GUID& guidService, const char* pszServiceName,
+                          DWORD* phConnection);
+  OrvRc FtpCloseConnection(DWORD hConnection);
+  OrvRc FtpChangeFolder(DWORD hConnection, LPCWSTR pszFolderName);
+  OrvRc FtpParent(DWORD hConnection);
+  OrvRc FtpRoot(DWORD hConnection);
+  OrvRc FtpFolderListing(DWORD hConnection);
+  OrvRc FtpPutFile(DWORD hConnection, LPCWSTR pszLocalPath);
+  OrvRc FtpGetFile(DWORD hConnection, LPCWSTR pszRemoteName, LPCWSTR pszLocalPath);
+  OrvRc FtpCreateFolder(DWORD hConnection, LPCWSTR pszFolderName);
+  OrvRc FtpDeleteFile(DWORD hConnection, LPCWSTR pszName);
+  OrvRc FtpAbort(DWORD hConnection);
+  OrvRc SetOnFtpOpenResponseCallback(tORV_FTP_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpOpenResponseCallback();
+  OrvRc SetOnFtpCloseResponseCallback(tORV_FTP_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpCloseResponseCallback();
+  OrvRc SetOnFtpAbortResponseCallback(tORV_FTP_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpAbortResponseCallback();
+  OrvRc SetOnFtpCreateCallback(tORV_FTP_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpCreateCallback();
+  OrvRc SetOnFtpDeleteResponseCallback(tORV_FTP_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpDeleteResponseCallback();
+  OrvRc SetOnFtpChangeFolderCallback(tORV_FTP_CHANGE_FOLDER_CB pfn, void* pUserData);
+  OrvRc ClearFtpChangeFolderCallback();
+  OrvRc SetOnFtpFolderListingCallback(tORV_FTP_FOLDER_LISTING_CB pfn, void* pUserData);
+  OrvRc ClearFtpFolderListingCallback();
+  OrvRc SetOnFtpPutResponseCallback(tORV_FTP_FILE_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpPutResponseCallback();
+  OrvRc SetOnFtpGetResponseCallback(tORV_FTP_FILE_RESPONSE_CB pfn, void* pUserData);
+  OrvRc ClearFtpGetResponseCallback();
+  OrvRc SetOnFtpProgressCallback(tORV_FTP_PROGRESS_CB pfn, void* pUserData);
+  OrvRc ClearFtpProgressCallback();
 
   class Impl;
 

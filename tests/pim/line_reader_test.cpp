@@ -30,6 +30,39 @@ std::vector<std::string> LogicalLines(const std::string& text, const BYTE* flags
 
 using Lines = std::vector<std::string>;
 
+// The same lines through the reader that leaves them in its buffer.
+Lines InPlaceLines(const std::string& text) {
+  FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  Lines lines;
+  for (;;) {
+    const char* line = ReadLogicalLineInPlace(f, nullptr, false);
+    if (line == nullptr || (*line == '\0' && std::feof(f))) break;
+    lines.emplace_back(line);
+  }
+  std::fclose(f);
+  return lines;
+}
+
+// Lines longer than the stream's buffer and the kept line buffer, CR only, folds and soft breaks.
+TEST(LineReader, InPlaceLinesAreTheLinesCopied) {
+  const std::string wide(10000, 'x');
+  const std::string huge(100000, 'y');
+  const std::string texts[] = {
+      "a\r\nb\nc\rd",
+      "NOTE:" + wide + "\r\n " + wide + "\r\nFN:" + huge + "\r\n\r\nEND:VCARD",
+      "N;ENCODING=QUOTED-PRINTABLE:a=\r\n" + wide + "=\r\nb\rTEL:1",
+      "PHOTO;ENCODING=BASE64:  QUJD  \r\n  REVG\r\n\r\n",
+  };
+  for (const std::string& text : texts) {
+    const Lines copied = LogicalLines(text);
+    EXPECT_FALSE(copied.empty());
+    EXPECT_EQ(InPlaceLines(text), copied);
+  }
+  EXPECT_EQ(LogicalLines("FN:" + huge + "\rTEL:1"), Lines({"FN:" + huge, "TEL:1"}));
+}
+
 TEST(LineReader, LineEndsOfEveryKind) {
   EXPECT_EQ(LogicalLines("a\r\nb\nc\rd"), Lines({"a", "b", "c", "d"}));
   EXPECT_EQ(LogicalLines("a\r\n\r\nb\r\n"), Lines({"a", "", "b"}));

@@ -55,14 +55,18 @@ TEST_F(MsLoaderTest, TheLibraryMatrixDecidesWhatTheAdapterAnswers) {
 
     SetLastError(0);
     EXPECT_EQ(MSIsRadioUp(), c.loaded ? 1 : 0);
-    if (!c.loaded) EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    if (!c.loaded) {
+      EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    }
     std::vector<std::u16string> requested;
     for (const auto& r : module::LoadRequests()) requested.push_back(r.path);
     EXPECT_EQ(requested, c.requested);
     EXPECT_EQ(msStack.m_fLoaded, c.loaded ? 1u : 0u);
     EXPECT_EQ(msStack.m_hModule != nullptr, c.loaded) << "a library that is not used is freed";
-    if (!c.loaded) EXPECT_EQ(msStack.pFindFirstRadio, nullptr);
-    if (!c.loaded && !c.requested.empty()) EXPECT_EQ(GetModuleHandleW(u"bthprops.cpl"), nullptr);
+    if (!c.loaded) {
+      EXPECT_EQ(msStack.pFindFirstRadio, nullptr);
+      EXPECT_EQ(GetModuleHandleW(u"bthprops.cpl"), nullptr);
+    }
 
     EXPECT_EQ(MS_SetDiscoverability(1, 0, 0), c.loaded ? BTM_SUCCESS : BTM_MODE_UNSUPPORTED);
     EXPECT_EQ(MS_SetConnectability(1, 0, 0), c.loaded ? BTM_SUCCESS : BTM_MODE_UNSUPPORTED);
@@ -79,15 +83,19 @@ TEST_F(MsLoaderTest, TheLibraryMatrixDecidesWhatTheAdapterAnswers) {
     BD_ADDR local = {};
     SetLastError(0);
     EXPECT_EQ(MSReadLocalBDA(local), c.loaded ? 1 : 0);
-    if (c.loaded)
+    if (c.loaded) {
       EXPECT_EQ(std::memcmp(local, kRadioBda, 6), 0);
-    else
+    } else {
       EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    }
     EXPECT_EQ(MSIsStackInstalled(), c.loaded ? 1 : 0);
     HANDLE h = nullptr;
     EXPECT_EQ(MSBluetoothFindFirstRadio(&h) != nullptr, c.loaded);
-    if (!c.loaded) EXPECT_EQ(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
+    if (c.loaded) {
+      EXPECT_TRUE(CloseHandle(h));
+    } else {
+      EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    }
   }
 }
 
@@ -95,7 +103,7 @@ TEST_F(MsLoaderTest, UnloadingCleansUpWinsockAndTheLibrary) {
   ASSERT_TRUE(MsStackLoaded());
   EXPECT_EQ(winsock::StartupCount(), 1);
   EXPECT_NE(GetModuleHandleW(u"bthprops.cpl"), nullptr);
-  ReloadMsStackForTest();
+  ReloadMsStack();
   EXPECT_EQ(winsock::StartupCount(), 0);
   EXPECT_EQ(GetModuleHandleW(u"bthprops.cpl"), nullptr);
   EXPECT_EQ(msStack.m_hModule, nullptr);

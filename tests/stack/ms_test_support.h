@@ -10,6 +10,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/win_error.h"
 #include "platform/bluetooth/bluetooth_platform.h"
+#include "platform/kernel/handle_table.h"
 #include "platform/registry/test_registry.h"
 #include "platform/winsock/winsock_inspection.h"
 #include "sim/default_scenario.h"
@@ -42,15 +43,16 @@ class MsStackTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_world->Load(sim::DefaultScenario()));
     Install();
+    bluetooth::ClearApiCalls();
   }
   void TearDown() override {
-    ReloadMsStackForTest();
+    ReloadMsStack();
     winsock::ResetForTest();
   }
   // The platform from the world's switches, and msStack loaded against it at its next use.
   void Install() {
     bluetooth::InstallBluetoothPlatform();
-    ReloadMsStackForTest();
+    ReloadMsStack();
   }
   void Install(const sim::PlatformSwitches& switches) {
     m_world->SetPlatform(switches);

@@ -1,4 +1,4 @@
-// Sub-commands about the local radio and the devices the world knows: devices, radio.
+// Sub-commands about the local radio and the paired devices: devices, radio.
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/device_text.h"
 #include "tools/zelcfg/text_table.h"
@@ -9,10 +9,10 @@ namespace {
 int RunDevices(CommandContext& context) {
   if (!RequireNoArguments(context, "devices")) return kExitUsage;
   TextTable table;
-  table.AddRow({"ADDRESS", "NAME", "CLASS", "PAIRED", "CONNECTED"});
+  table.AddRow({"ADDRESS", "NAME", "CLASS", "TYPE", "CONNECTED"});
   for (const DeviceView& d : ListDevices()) {
-    table.AddRow({d.address, d.name, ClassOfDeviceText(d.classOfDevice),
-                  std::string(YesNo(d.paired)), std::string(YesNo(d.connected))});
+    table.AddRow({d.address, d.name, d.lowEnergy ? "-" : ClassOfDeviceText(d.classOfDevice),
+                  d.lowEnergy ? "low energy" : "classic", std::string(YesNo(d.connected))});
   }
   table.Write(context.out);
   return kExitOk;
@@ -39,7 +39,7 @@ int RunRadio(CommandContext& context) {
 }
 
 constexpr Command kDeviceCommands[] = {
-    {"devices", "list the devices the world knows, paired or in range", RunDevices, true},
+    {"devices", "list the paired devices, low-energy ones first", RunDevices, true},
     {"radio", "show the local radio: address, name, class, versions, switches", RunRadio, true},
 };
 }  // namespace

@@ -1,6 +1,6 @@
-// "parse contacts FILE" and "parse calendar FILE": reads a contact or calendar file with the
-// PIM readers and prints one row per record as the public objects show it, the count and
-// the reader's result; a file that is not one of them is a one-line error.
+// "parse contacts|calendar FILE" (one row per record) and "vcard FILE" / "vcal FILE" (one block
+// per record, a line per property): reads the file with the PIM readers, shows the records as
+// the public objects show them, the count and the reader's result; a bad file is a one-line error.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -9,6 +9,7 @@
 #include "core/udp_log.h"
 #include "pim/date_parse.h"
 #include "pim/object_name.h"
+#include "pim/osif_text.h"
 #include "pim/prop_convert.h"
 #include "pim/vcal_reader.h"
 #include "pim/vcard_reader.h"
@@ -22,26 +23,35 @@ namespace {
 
 constexpr size_t kShownMessages = 10;
 constexpr size_t kDescriptionChars = 40;
+constexpr size_t kLabelColumn = 17;  // where the values of a record block start
 
 struct ParseRun {
+  bool blocks = false;  // a block per record instead of a table row
   TextTable table;
+  std::string blockText;
   size_t records = 0;
 };
 
 std::string Utf8(const WString& text) { return zel::text::Utf16ToUtf8(text); }
 
+// The non-empty value components of one property as shown.
+std::string PropText(tagProp* prop, const char* componentSeparator) {
+  std::string one;
+  size_t index = 0;
+  for (tagString* value = prop->pValues; value != nullptr; value = value->pNext, ++index) {
+    const std::string part = Utf8(PropToSTR(prop, index));
+    if (part.empty()) continue;
+    if (!one.empty()) one += componentSeparator;
+    one += part;
+  }
+  return one;
+}
+
 // Every value of every property of the list as shown, properties joined by "; ".
 std::string ListText(tagProp* list, const char* componentSeparator) {
   std::string text;
   for (tagProp* prop = list; prop != nullptr; prop = prop->pNext) {
-    std::string one;
-    size_t index = 0;
-    for (tagString* value = prop->pValues; value != nullptr; value = value->pNext, ++index) {
-      const std::string part = Utf8(PropToSTR(prop, index));
-      if (part.empty()) continue;
-      if (!one.empty()) one += componentSeparator;
-      one += part;
-    }
+    const std::string one = PropText(prop, componentSeparator);
     if (one.empty()) continue;
     if (!text.empty()) text += "; ";
     text += one;
@@ -76,8 +86,71 @@ std::string NameOf(int store, tagvObject* object) {
   return Utf8(name);
 }
 
+// How the value was written is no news to the user: the encoding and charset parameters go.
+bool IsEncodingParam(const char* param) {
+  for (const char* name : {"CHARSET", "ENCODING", "QUOTED-PRINTABLE", "BASE64", "8BIT"})
+    if (ContainsNoCase(param, name)) return true;
+  return false;
+}
+
+// The other parameters of a property as written, e.g. " (WORK, VOICE)"; empty without any.
+std::string ParamsText(const tagProp* prop) {
+  std::string text;
+  for (const tagString* param = prop->pParams; param != nullptr; param = param->pNext) {
+    if (param->pszText == nullptr || IsEncodingParam(param->pszText)) continue;
+    text += text.empty() ? " (" : ", ";
+    text += PrintableText(param->pszText);
+  }
+  return text.empty() ? text : text + ")";
+}
+
+// "  Label:" padded so that the values line up.
+std::string LabelText(const char* label) {
+  std::string text = std::string("  ") + label + ":";
+  if (text.size() < kLabelColumn) text.append(kLabelColumn - text.size(), ' ');
+  return text;
+}
+
+// One line per property of the list, "  Label: value (params)"; nothing for an empty list.
+void AddBlockLines(std::string& block, const char* label, tagProp* list, const char* componentSeparator) {
+  for (tagProp* prop = list; prop != nullptr; prop = prop->pNext) {
+    const std::string value = PropText(prop, componentSeparator);
+    if (!value.empty()) block += LabelText(label) + PrintableText(value) + ParamsText(prop) + "\n";
+  }
+}
+
+void AddBlockLine(std::string& block, const char* label, const std::string& value) {
+  if (!value.empty()) block += LabelText(label) + PrintableText(value) + "\n";
+}
+
+void AddContactBlock(ParseRun* run, tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status) {
+  tagProp* const* lists = object->card.pLists;
+  std::string& block = run->blockText;
+  block += "Contact " + std::to_string(++run->records) + " (" + StatusText(status) + ")\n";
+  AddBlockLine(block, "Name", NameOf(store, object));
+  AddBlockLines(block, "Phone", lists[VCARD_TEL], " ");
+  AddBlockLines(block, "Address", lists[VCARD_ADR], ", ");
+  AddBlockLines(block, "E-mail", lists[VCARD_EMAIL], " ");
+  AddBlockLines(block, "Organization", lists[VCARD_ORG], ", ");
+  block += "\n";
+}
+
+void AddEntryBlock(ParseRun* run, tagvObject* object, tOSIF_ERROR status) {
+  tagProp* const* lists = object->cal.pLists;
+  const bool event = object->cal.bEntryType == VCAL_ENTRY_EVENT;
+  std::string& block = run->blockText;
+  block += std::string(event ? "Event " : "To-do ") + std::to_string(++run->records) + " (" + StatusText(status) + ")\n";
+  AddBlockLine(block, "Summary", ListText(lists[VCAL_SUMMARY], " "));
+  AddBlockLine(block, "Description", ListText(lists[VCAL_DESCRIPTION], " "));
+  AddBlockLine(block, "Start", DateText(lists[VCAL_DTSTART]));
+  AddBlockLine(block, event ? "End" : "Due", DateText(lists[event ? VCAL_DTEND : VCAL_DUE]));
+  if (event) AddBlockLine(block, "Location", ListText(lists[VCAL_LOCATION], " "));
+  block += "\n";
+}
+
 void AddContact(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, void* userData) {
   auto* run = static_cast<ParseRun*>(userData);
+  if (run->blocks) return AddContactBlock(run, store, object, status);
   tagProp* const* lists = object->card.pLists;
   run->table.AddRow({std::to_string(++run->records), NameOf(store, object), ListText(lists[VCARD_TEL], " "),
                      ListText(lists[VCARD_EMAIL], " "), ListText(lists[VCARD_ADR], ", "),
@@ -86,6 +159,7 @@ void AddContact(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, voi
 
 void AddEntry(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, void* userData) {
   auto* run = static_cast<ParseRun*>(userData);
+  if (run->blocks) return AddEntryBlock(run, object, status);
   tagProp* const* lists = object->cal.pLists;
   const bool event = object->cal.bEntryType == VCAL_ENTRY_EVENT;
   run->table.AddRow({std::to_string(++run->records), event ? "event" : "to-do", NameOf(store, object),
@@ -102,11 +176,8 @@ std::string ResultText(tOSIF_ERROR result) {
   }
 }
 
-int RunParse(CommandContext& context) {
-  const bool contacts = context.args.size() == 2 && context.args[0] == "contacts";
-  const bool calendar = context.args.size() == 2 && context.args[0] == "calendar";
-  if (!contacts && !calendar) return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar FILE");
-  const std::string& path = context.args[1];
+// Reads the file as contacts or calendar entries and prints what the run collected.
+int ReadAndShow(CommandContext& context, const std::string& path, bool contacts, bool blocks) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return Fail(context, kExitFailure, "cannot open '" + path + "'");
 
@@ -118,6 +189,7 @@ int RunParse(CommandContext& context) {
     messages.emplace_back(text);
   });
   ParseRun run;
+  run.blocks = blocks;
   if (contacts)
     run.table.AddRow({"#", "NAME", "PHONES", "E-MAIL", "ADDRESS", "ORGANIZATION", "STATUS"});
   else
@@ -127,21 +199,44 @@ int RunParse(CommandContext& context) {
   zel::core::SetLogMsgObserver(nullptr);
   std::fclose(file);
 
-  if (run.records > 0) run.table.Write(context.out);
+  if (run.records > 0 && blocks) context.out << run.blockText;
+  if (run.records > 0 && !blocks) run.table.Write(context.out);
   const bool one = run.records == 1;
   const char* noun = contacts ? (one ? "contact" : "contacts") : (one ? "calendar entry" : "calendar entries");
   context.out << run.records << " " << noun << ", " << ResultText(result) << "\n";
+  const bool succeeded = result == OSIF_OBJECT_COMPLETE || result == OSIF_OBJECT_WARNINGS;
+  // The record views keep a file that cannot be read to its one error line.
+  if (blocks && !succeeded && run.records == 0) messages.clear();
   for (size_t i = 0; i < messages.size() && i < kShownMessages; ++i)
     context.err << "  " << PrintableText(messages[i]) << "\n";
   if (messages.size() > kShownMessages) context.err << "  ... and " << messages.size() - kShownMessages << " more\n";
-  if (result == OSIF_OBJECT_COMPLETE || result == OSIF_OBJECT_WARNINGS) return kExitOk;
+  if (succeeded) return kExitOk;
   const std::string what = run.records == 0 ? std::string("is not a readable ") + (contacts ? "contact" : "calendar") + " file"
                                             : std::string("has objects that could not be read");
   return Fail(context, kExitFailure, "'" + path + "' " + what + " (" + ResultText(result) + ")");
 }
 
+int RunParse(CommandContext& context) {
+  const bool contacts = context.args.size() == 2 && context.args[0] == "contacts";
+  const bool calendar = context.args.size() == 2 && context.args[0] == "calendar";
+  if (!contacts && !calendar) return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar FILE");
+  return ReadAndShow(context, context.args[1], contacts, false);
+}
+
+int RunVCard(CommandContext& context) {
+  if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vcard FILE");
+  return ReadAndShow(context, context.args[0], true, true);
+}
+
+int RunVCal(CommandContext& context) {
+  if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vcal FILE");
+  return ReadAndShow(context, context.args[0], false, true);
+}
+
 constexpr Command kParseCommands[] = {
     {"parse", "read a contact or calendar file: parse contacts|calendar FILE", RunParse, false},
+    {"vcard", "show each contact of a contact file: vcard FILE", RunVCard, false},
+    {"vcal", "show each event and to-do of a calendar file: vcal FILE", RunVCal, false},
 };
 
 }  // namespace

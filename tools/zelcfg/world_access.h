@@ -1,5 +1,6 @@
-// zelcfg's only door to the simulated world. Commands see these views, not sim's types, so
-// moving the tool onto the library's public interface later changes this file pair alone.
+// zelcfg's only door to the simulated world and the library below it. Commands see these
+// views, not sim's or the library's types, so moving the tool onto the library's public
+// interface later changes this file pair alone.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,15 @@
 
 namespace zelcfg {
 
-// Sets up a fresh world from the scenario file, or the built-in scenario when there is none.
-// On failure *error is "<file>: <what is wrong>".
+// Sets up a fresh world from the scenario file, or the built-in scenario when there is none,
+// and the machine's Bluetooth platform on it. On failure *error is "<file>: <what is wrong>".
 bool PrepareWorld(const std::optional<std::string>& scenarioPath, std::string* error);
 
 struct DeviceView {
   std::string address;  // "00:11:22:33:44:55"
-  std::string name;
+  std::string name;     // UTF-8
   std::uint32_t classOfDevice = 0;
-  bool paired = false;
+  bool lowEnergy = false;
   bool connected = false;
 };
 
@@ -35,6 +36,7 @@ struct RadioView {
   bool connectable = false;
 };
 
+// The paired devices as the stack adapter walks them: low-energy ones first, then classic.
 std::vector<DeviceView> ListDevices();
 std::optional<RadioView> ReadRadio();  // empty when the machine has no radio
 

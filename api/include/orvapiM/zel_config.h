@@ -124,6 +124,9 @@ class ZELConfig {
   void SetOnHidDeviceConnectDisconnectCallback(_OnHidConnectDisconnectCallback callback, const UserData& userData);
   bool ConnectHid();
   void DisconnectHid();
+  // The stack server's HID role state, registered as it is (its user data is the index).
+  static void HidDeviceStateChangeCallback(void* pUserData, std::uint8_t* bda, std::uint32_t status,
+                                           std::int64_t llInterruptChannel);
 
   // ---- Members the native callbacks reach (addresses six bytes, most significant first) --------
   void HSPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t* devClass, const std::uint8_t* bdName,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/module/module.h"
-#include "platform/module/module_registry.h"
 #include "platform/system/system_info.h"
 #include "tests/platform/bluetooth/bluetooth_test_support.h"
 

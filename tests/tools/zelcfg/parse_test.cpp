@@ -1,5 +1,5 @@
-// "zelcfg parse contacts|calendar FILE": a row per record with its main fields, the count and
-// result, and the one-line errors for a file that cannot be read.
+// "zelcfg parse contacts|calendar FILE" (a row per record) and "zelcfg vcard|vcal FILE" (a block
+// per record): the main fields, the count and result, and the one-line errors for a bad file.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -70,6 +70,67 @@ TEST_F(ParseCommand, BadFilesAreOneLineErrors) {
   const Outcome usage = RunZelcfg({"parse", "notes", "x"});
   EXPECT_EQ(usage.code, 2);
   EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar FILE\n");
+}
+
+TEST_F(ParseCommand, VCardShowsABlockPerContactWithALinePerProperty) {
+  const Outcome o = RunZelcfg({"vcard", Fixture("phone_v21_qp.vcf")});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "Contact 1 (ok)\n"
+            "  Name:          J\u00fcrgen M\u00fcller\n"
+            "  Phone:         +49 170 1234567 (CELL)\n"
+            "  Phone:         +49 30 987654 (WORK, VOICE)\n"
+            "  Address:       Hauptstra\u00dfe 1, Berlin, 10115, Deutschland (HOME)\n"
+            "  E-mail:        juergen@example.org (HOME)\n"
+            "  Organization:  Physics Dept\n"
+            "\n"
+            "1 contact, complete\n");
+  const Outcome blanks = RunZelcfg({"vcard", Fixture("blank_lines_between.vcf")});
+  EXPECT_EQ(blanks.code, 0);
+  EXPECT_NE(blanks.out.find("Contact 2 ("), std::string::npos);
+  EXPECT_NE(blanks.out.find("2 contacts, "), std::string::npos);
+}
+
+TEST_F(ParseCommand, VCalShowsSummaryDescriptionStartAndEndOfEachEntry) {
+  const Outcome o = RunZelcfg({"vcal", Fixture("phone_vcal10.vcs")});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("Event 1 (ok)\n"
+                       "  Summary:       Meeting\n"
+                       "  Description:   Agenda: caf\u00e9 and budget\n"
+                       "  Start:         2004-01-05 10:20\n"
+                       "  End:           2004-01-05 11:20\n"
+                       "  Location:      Room 1\n"),
+            std::string::npos);
+  EXPECT_NE(o.out.find("To-do 3 (ok)\n  Summary:       Buy milk\n"), std::string::npos);
+  EXPECT_NE(o.out.find("  Due:           2004-01-07 09:00\n"), std::string::npos);
+  EXPECT_NE(o.out.find("\n3 calendar entries, complete\n"), std::string::npos);
+  const Outcome warned = RunZelcfg({"vcal", Fixture("event_without_dtstart.vcs")});
+  EXPECT_EQ(warned.code, 0);
+  EXPECT_NE(warned.out.find("(warnings)"), std::string::npos);
+  EXPECT_NE(warned.out.find("complete with warnings\n"), std::string::npos);
+}
+
+// Each bad input of the record views: exactly one line on the error stream, non-zero exit.
+TEST_F(ParseCommand, RecordViewsFailWithOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"vcard", Fixture("empty.vcf")}, 1,
+       "zelcfg: '" + Fixture("empty.vcf") + "' is not a readable contact file (error 20)\n"},
+      {{"vcal", Fixture("phone_v21_qp.vcf")}, 1,
+       "zelcfg: '" + Fixture("phone_v21_qp.vcf") + "' is not a readable calendar file (error 20)\n"},
+      {{"vcal", "/nonexistent/file.vcs"}, 1, "zelcfg: cannot open '/nonexistent/file.vcs'\n"},
+      {{"vcard"}, 2, "zelcfg: usage: zelcfg vcard FILE\n"},
+      {{"vcal", "a", "b"}, 2, "zelcfg: usage: zelcfg vcal FILE\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunZelcfg(c.args);
+    EXPECT_EQ(o.code, c.code) << c.args[0];
+    EXPECT_EQ(o.err, c.err);
+  }
 }
 
 }  // namespace

@@ -33,15 +33,14 @@ class ZelcfgRunTest : public ::testing::Test {
   sim_test::ScratchDir m_dir;
 };
 
-TEST_F(ZelcfgRunTest, DevicesListsTheBuiltInWorld) {
+TEST_F(ZelcfgRunTest, DevicesListsThePairedDevicesOfTheBuiltInWorld) {
   const Outcome r = Run({"devices"});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "ADDRESS            NAME             CLASS                 PAIRED  CONNECTED\n"
-            "02:5a:11:c0:10:01  Mira's phone     0x5a020c phone        yes     yes\n"
-            "02:5a:11:c0:20:01  Studio Headset   0x240404 audio/video  yes     no\n"
-            "02:5a:11:c0:30:01  Meeting room PC  0x12010c computer     no      no\n");
+            "ADDRESS            NAME            CLASS                 TYPE     CONNECTED\n"
+            "02:5a:11:c0:10:01  Mira's phone    0x5a020c phone        classic  yes\n"
+            "02:5a:11:c0:20:01  Studio Headset  0x240404 audio/video  classic  no\n");
 }
 
 TEST_F(ZelcfgRunTest, RadioShowsTheBuiltInRadio) {
@@ -121,17 +120,28 @@ TEST_F(ZelcfgRunTest, AMissingScenarioFailsAndExitsOne) {
 }
 
 TEST_F(ZelcfgRunTest, AScenarioFileReplacesTheBuiltInWorld) {
-  const std::string path = m_dir.Write("two.json", R"({"devices": [
+  const std::string path = m_dir.Write("three.json", R"({"radio": {"address": "00:00:00:00:00:01"}, "devices": [
     {"address": "00:00:00:00:00:0A", "name": "Caf\u00e9 speaker", "class": "0x240414",
-     "connected": true},
-    {"address": "00:00:00:00:00:0B", "name": "bad\nname\u001b[2J", "class": 0, "paired": true}
+     "connected": true, "paired": true},
+    {"address": "00:00:00:00:00:0B", "name": "bad\nname\u001b[2J", "class": 0, "paired": true},
+    {"address": "00:00:00:00:00:0C", "name": "Caf\u00e9 tag", "lowEnergy": true, "paired": true},
+    {"address": "00:00:00:00:00:0D", "name": "not paired", "connected": true}
   ]})");
   const Outcome r = Run({"--scenario", path, "devices"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "ADDRESS            NAME          CLASS                 PAIRED  CONNECTED\n"
-            "00:00:00:00:00:0a  Caf\xC3\xA9 speaker  0x240414 audio/video  no      yes\n"
-            "00:00:00:00:00:0b  bad?name?[2J  0x000000 misc         yes     no\n");
+            "ADDRESS            NAME          CLASS                 TYPE        CONNECTED\n"
+            "00:00:00:00:00:0c  Caf\xC3\xA9 tag      -                     low energy  no\n"
+            "00:00:00:00:00:0a  Caf\xC3\xA9 speaker  0x240414 audio/video  classic     yes\n"
+            "00:00:00:00:00:0b  bad?name?[2J  0x000000 misc         classic     no\n");
+}
+
+TEST_F(ZelcfgRunTest, AMachineWithoutTheBluetoothLibraryListsNoDevices) {
+  const std::string path = m_dir.Write("nolib.json", R"({"platform": {"bluetoothLibraries": []}})");
+  const Outcome r = Run({"--scenario", path, "devices"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out, "ADDRESS  NAME  CLASS  TYPE  CONNECTED\n");
+  EXPECT_THAT(Run({"devices"}).out, HasSubstr("Mira's phone")) << "the next run is a new machine again";
 }
 
 TEST_F(ZelcfgRunTest, AWorldWithoutRadioSaysSo) {
@@ -141,13 +151,14 @@ TEST_F(ZelcfgRunTest, AWorldWithoutRadioSaysSo) {
   EXPECT_EQ(r.err, "zelcfg: no local radio\n");
   const Outcome devices = Run({"--scenario", path, "devices"});
   EXPECT_EQ(devices.code, kExitOk);
-  EXPECT_EQ(devices.out, "ADDRESS  NAME  CLASS  PAIRED  CONNECTED\n");
+  EXPECT_EQ(devices.out, "ADDRESS  NAME  CLASS  TYPE  CONNECTED\n");
 }
 
 TEST_F(ZelcfgRunTest, EachRunStartsFromAFreshWorld) {
   sim::RemoteDevice stray;
   stray.address = 0x0000000000FF;
   stray.name = "stray";
+  stray.paired = true;  // so that the listing would show it
   sim::TheWorld().AddDevice(stray);
   EXPECT_THAT(Run({"devices"}).out, ::testing::Not(HasSubstr("stray")));
 }

@@ -1,0 +1,44 @@
+// The device window of an instance and the process's gadget window: the registered messages
+// the package's programs broadcast about devices and the stack server, and the procedures that
+// turn them, device changes and power events into the instances' notifications.
+#pragma once
+
+#include "platform/base/win_types.h"
+#include "platform/window/messages.h"
+
+namespace orvapiM {
+
+// GUID_BTHPORT_DEVICE_INTERFACE: the interface class of the Bluetooth radio.
+inline constexpr GUID GUID_BTHPORT_DEVICE_INTERFACE = {
+    0x0850302a, 0xb344, 0x4fda, {0x9b, 0xe9, 0x90, 0x57, 0x6b, 0x8d, 0x46, 0xf0}};
+
+inline constexpr WCHAR ZEL_DEVICE_WINDOW_CLASS[] = u"orvapiMDevNotificaiton";
+inline constexpr WCHAR ZEL_DEVICE_WINDOW_TITLE[] = u"orvapiM Dev Notificaiton";
+inline constexpr WCHAR ZEL_GADGET_WINDOW_CLASS[] = u"orvapiMDevNotificaitonToGadget";
+inline constexpr WCHAR ZEL_GADGET_WINDOW_TITLE[] = u"orvapiM Dev Notificaiton to Gadget";
+
+// Registered once per process by name.
+struct DeviceMessages {
+  UINT WM_ZEL_DISCONNECT_HID;
+  UINT WM_ZEL_CONNECT_HID;
+  UINT WM_UPDATE_DEVICE;
+  UINT WM_SERVER_DOWN;
+  UINT WM_SERVER_RESUME;
+  UINT WM_PAIRED_DEVICE;
+  UINT WM_ZEL_DEVICE_OFF;
+};
+const DeviceMessages& RegisteredDeviceMessages();
+
+// A device message's address: LPARAM bits 16-23, 8-15 and 0-7 hold bytes 0, 1 and 2 (most
+// significant first), WPARAM the same bits bytes 3, 4 and 5. False when either is 0.
+bool DeviceMessageAddress(WPARAM wParam, LPARAM lParam, BYTE* bda);
+
+// Registers the class and creates the never-shown window on the calling thread.
+HWND CreateDeviceWindow();
+// Every device window runs this. The first instance in list order that has a device window
+// handles each message for all instances; the other windows pass it on, so that an event
+// reaches every instance once however many windows hear it.
+LRESULT WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WndProcGadget(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace orvapiM

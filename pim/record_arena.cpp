@@ -1,0 +1,116 @@
+// The record arena: bump allocation in chunks, reclaimed in one step. Under AddressSanitizer
+// unused and reclaimed bytes stay poisoned, so a record used after its release is still caught.
+#include "pim/record_arena.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEL_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_ARENA_ASAN 1
+#endif
+#endif
+#ifdef ZEL_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#define ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+constexpr size_t kAlignment = alignof(std::max_align_t);
+constexpr size_t kFirstChunkBytes = 32 * 1024;
+constexpr size_t kKeptChunkBytes = 1024 * 1024;  // a larger first chunk is not kept by Reset
+
+thread_local RecordArena* t_filling = nullptr;
+thread_local RecordArena* t_innermostAlive = nullptr;
+
+size_t RoundUp(size_t n) { return (n + kAlignment - 1) & ~(kAlignment - 1); }
+}  // namespace
+
+struct RecordArena::Chunk {
+  Chunk* next;
+  size_t bytes;
+  alignas(std::max_align_t) char data[1];
+};
+
+RecordArena::RecordArena() : m_outer(t_innermostAlive) { t_innermostAlive = this; }
+
+RecordArena::~RecordArena() {
+  // Arenas live on the stack of the parse that made them, so they end innermost first.
+  t_innermostAlive = m_outer;
+  while (m_chunks != nullptr) {
+    Chunk* next = m_chunks->next;
+    ARENA_UNPOISON(m_chunks->data, m_chunks->bytes);
+    std::free(m_chunks);
+    m_chunks = next;
+  }
+}
+
+bool RecordArena::AddChunk(size_t atLeast) {
+  size_t bytes = m_chunks == nullptr ? kFirstChunkBytes : m_chunks->bytes * 2;
+  if (bytes < atLeast) bytes = atLeast;
+  if (bytes > SIZE_MAX - sizeof(Chunk)) return false;
+  auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + bytes));
+  if (chunk == nullptr) return false;
+  chunk->next = m_chunks;
+  chunk->bytes = bytes;
+  ARENA_POISON(chunk->data, bytes);
+  m_chunks = chunk;
+  m_cursor = chunk->data;
+  m_end = chunk->data + bytes;
+  return true;
+}
+
+void* RecordArena::Allocate(size_t size) {
+  if (size == 0 || size > SIZE_MAX / 2) return nullptr;
+  const size_t rounded = RoundUp(size);
+  if (static_cast<size_t>(m_end - m_cursor) < rounded && !AddChunk(rounded)) return nullptr;
+  char* block = m_cursor;
+  m_cursor += rounded;
+  ARENA_UNPOISON(block, size);
+  std::memset(block, 0, size);
+  return block;
+}
+
+void RecordArena::Reset() {
+  while (m_chunks != nullptr && (m_chunks->next != nullptr || m_chunks->bytes > kKeptChunkBytes)) {
+    Chunk* next = m_chunks->next;
+    ARENA_UNPOISON(m_chunks->data, m_chunks->bytes);
+    std::free(m_chunks);
+    m_chunks = next;
+  }
+  m_cursor = m_end = nullptr;
+  if (m_chunks == nullptr) return;
+  ARENA_POISON(m_chunks->data, m_chunks->bytes);
+  m_cursor = m_chunks->data;
+  m_end = m_chunks->data + m_chunks->bytes;
+}
+
+bool RecordArena::Owns(const void* p) const {
+  const auto* byte = static_cast<const char*>(p);
+  for (const Chunk* chunk = m_chunks; chunk != nullptr; chunk = chunk->next) {
+    // Compared as addresses: p may belong to any allocation.
+    const auto at = reinterpret_cast<uintptr_t>(byte);
+    const auto start = reinterpret_cast<uintptr_t>(chunk->data);
+    if (at >= start && at - start < chunk->bytes) return true;
+  }
+  return false;
+}
+
+RecordArena* RecordArena::Filling() { return t_filling; }
+
+bool RecordArena::OwnedByAlive(const void* p) {
+  for (const RecordArena* arena = t_innermostAlive; arena != nullptr; arena = arena->m_outer)
+    if (arena->Owns(p)) return true;
+  return false;
+}
+
+RecordArenaFill::RecordArenaFill(RecordArena* arena) : m_previous(t_filling) { t_filling = arena; }
+
+RecordArenaFill::~RecordArenaFill() { t_filling = m_previous; }
