@@ -103,22 +103,24 @@ struct RemoteFileServer::Core {
   // answered. apply runs on the answer thread and returns the event to raise, or nothing.
   StackRc Request(StackSessionId session, FtpOp op, std::uint32_t handle, const std::string& path, StackRc rc,
                   std::function<std::optional<StackEvent>()> apply, StackEventKind kind) {
-    const std::optional<FtpFault> fault = rc == kStackOk ? FaultAt(path, op) : std::nullopt;
-    if (fault && fault->requestResult != kStackOk) rc = fault->requestResult;
+    // No fault reads as the all-clear default, which also keeps optimisers from seeing an
+    // unset optional's fields.
+    const FtpFault fault = (rc == kStackOk ? FaultAt(path, op) : std::nullopt).value_or(FtpFault{});
+    if (fault.requestResult != kStackOk) rc = fault.requestResult;
     calls.push_back({session, op, handle, path, rc});
-    if (rc != kStackOk || (fault && fault->noAnswer)) return rc;
+    if (rc != kStackOk || fault.noAnswer) return rc;
     std::function<void()> raise;
-    if (fault && fault->stackDown) {
+    if (fault.stackDown) {
       raise = [] { TheStackServer().GoDown(); };
-    } else if (fault && fault->answerResult != kStackOk) {
-      const StackEvent event{.kind = kind, .session = session, .handle = handle, .status = fault->answerResult};
+    } else if (fault.answerResult != kStackOk) {
+      const StackEvent event{.kind = kind, .session = session, .handle = handle, .status = fault.answerResult};
       raise = [event] { TheStackServer().Fire(event); };
     } else {
       raise = [apply = std::move(apply)] {
         if (auto event = apply()) TheStackServer().Fire(*event);
       };
     }
-    const auto delay = std::chrono::milliseconds(fault ? fault->delayMs : 0);
+    const auto delay = std::chrono::milliseconds(fault.delayMs);
     answers.insert({std::chrono::steady_clock::now() + delay, nextSeq++, std::move(raise)});
     wake.notify_all();
     return kStackOk;
