@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr size_t kTraceLineChars = 1000;
 constexpr size_t kEventDataOffset = offsetof(DEV_BROADCAST_HANDLE, dbch_data);
 
 // The Windows address of the device whose latest L2CAP event was an incoming connection.
@@ -31,15 +30,6 @@ std::atomic<BTH_ADDR> g_lastIncomingL2cap{0};
 std::mutex g_keptLock;
 std::map<HDEVNOTIFY, HANDLE> g_keptRadios;
 
-void TraceTo(tMS_TRACE_CB trace, const char* format, ...) {
-  if (trace == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::string line = zel::text::VFormatA(format, args);
-  va_end(args);
-  if (line.size() >= kTraceLineChars) line.resize(kTraceLineChars - 1);
-  trace(line.c_str());
-}
 
 void ToBda(BTH_ADDR address, BD_ADDR bda) {
   BLUETOOTH_ADDRESS windowsAddress;
@@ -69,14 +59,14 @@ struct Callbacks {
 };
 
 void OnHciEvent(const BTH_HCI_EVENT_INFO& e, const Callbacks& cb) {
-  TraceTo(cb.trace, "MsDeviceNotification:HCI_EVENT addr=0x%x connectionType=%d connected=%d", Low32(e.bthAddress),
+  MsTraceTo(cb.trace, "MsDeviceNotification:HCI_EVENT addr=0x%x connectionType=%d connected=%d", Low32(e.bthAddress),
           e.connectionType, e.connected);
   BD_ADDR bda;
   ToBda(e.bthAddress, bda);
   BLUETOOTH_DEVICE_INFO info;
   BYTE name[MS_EVENT_NAME_BYTES];
   if (!ReadDevice(bda, &info, name)) {
-    TraceTo(cb.trace, "!!! failed GetDeviceInfo MsDeviceNotification:HCI_EVENT addr=0x%x connectionType=%d connected=%d",
+    MsTraceTo(cb.trace, "!!! failed GetDeviceInfo MsDeviceNotification:HCI_EVENT addr=0x%x connectionType=%d connected=%d",
             Low32(e.bthAddress), e.connectionType, e.connected);
     return;
   }
@@ -86,7 +76,7 @@ void OnHciEvent(const BTH_HCI_EVENT_INFO& e, const Callbacks& cb) {
 }
 
 void OnL2capEvent(const BTH_L2CAP_EVENT_INFO& e, const Callbacks& cb) {
-  TraceTo(cb.trace, "MsDeviceNotification:L2CAP_EVENT addr=0x%x psm=%d connected=%d initiated=%d",
+  MsTraceTo(cb.trace, "MsDeviceNotification:L2CAP_EVENT addr=0x%x psm=%d connected=%d initiated=%d",
           Low32(e.bthAddress), e.psm, e.connected, e.initiated);
   g_lastIncomingL2cap.store(e.connected && !e.initiated ? e.bthAddress : 0);
 }
@@ -106,10 +96,10 @@ void OnInRange(const BTH_RADIO_IN_RANGE& e, const Callbacks& cb) {
   BLUETOOTH_DEVICE_INFO info;
   BYTE name[MS_EVENT_NAME_BYTES];
   if (ReadDevice(bda, &info, name))
-    TraceTo(cb.trace, "MsDeviceNotification:RADIO_IN_RANGE addr=0x%x previousDeviceFlags=0x%x falgs=0x%x %s",
+    MsTraceTo(cb.trace, "MsDeviceNotification:RADIO_IN_RANGE addr=0x%x previousDeviceFlags=0x%x falgs=0x%x %s",
             Low32(e.deviceInfo.address), before, after, reinterpret_cast<const char*>(name));
   else
-    TraceTo(cb.trace,
+    MsTraceTo(cb.trace,
             "MsDeviceNotification:RADIO_IN_RANGE addr=0x%x previousDeviceFlags=0x%x falgs=0x%x BluetoothGetDeviceInfo failed",
             Low32(e.deviceInfo.address), before, after);
   if (cb.checkName) cb.checkName(bda, name);
@@ -126,7 +116,7 @@ void OnInRange(const BTH_RADIO_IN_RANGE& e, const Callbacks& cb) {
 }
 
 void OnOutOfRange(BTH_ADDR address, const Callbacks& cb) {
-  TraceTo(cb.trace, "MsDeviceNotification:RADIO_OUT_OF_RANGE addr=0x%x", Low32(address));
+  MsTraceTo(cb.trace, "MsDeviceNotification:RADIO_OUT_OF_RANGE addr=0x%x", Low32(address));
   BD_ADDR bda;
   ToBda(address, bda);
   if (cb.inq) cb.inq(0, bda, nullptr, nullptr);
@@ -149,7 +139,7 @@ void Dispatch(const DEV_BROADCAST_HANDLE* message, const Callbacks& cb) {
     BTH_L2CAP_EVENT_INFO e;
     if (EventRecord(message, &e)) OnL2capEvent(e, cb);
   } else if (event == GUID_BLUETOOTH_PIN_REQUEST) {
-    TraceTo(cb.trace, "MsDeviceNotification:PIN_REQUEST");
+    MsTraceTo(cb.trace, "MsDeviceNotification:PIN_REQUEST");
   } else if (event == GUID_BLUETOOTH_RADIO_IN_RANGE) {
     BTH_RADIO_IN_RANGE e;
     if (EventRecord(message, &e)) OnInRange(e, cb);

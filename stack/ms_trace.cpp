@@ -10,17 +10,27 @@
 namespace {
 constexpr size_t kTraceLineChars = 1000;
 std::atomic<tMS_TRACE_FUNC> g_trace{nullptr};
+
+void VTraceTo(tMS_TRACE_FUNC trace, LPCSTR format, va_list args) {
+  if (trace == nullptr) return;
+  std::string line = zel::text::VFormatA(format, args);
+  if (line.size() >= kTraceLineChars) line.resize(kTraceLineChars - 1);
+  trace(line.c_str());
+}
 }  // namespace
 
 void MsSetTraceFunc(tMS_TRACE_FUNC trace) { g_trace.store(trace); }
 
 void MsTrace(LPCSTR format, ...) {
-  const tMS_TRACE_FUNC trace = g_trace.load();
-  if (trace == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::string line = zel::text::VFormatA(format, args);
+  VTraceTo(g_trace.load(), format, args);
   va_end(args);
-  if (line.size() >= kTraceLineChars) line.resize(kTraceLineChars - 1);
-  trace(line.c_str());
+}
+
+void MsTraceTo(tMS_TRACE_FUNC trace, LPCSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  VTraceTo(trace, format, args);
+  va_end(args);
 }

@@ -10,3 +10,5 @@ void MsSetTraceFunc(tMS_TRACE_FUNC trace);
 
 // printf-style with the system's formatter; cut to 999 characters.
 void MsTrace(LPCSTR format, ...);
+// The same line handed to a given function (a registration's own trace callback).
+void MsTraceTo(tMS_TRACE_FUNC trace, LPCSTR format, ...);

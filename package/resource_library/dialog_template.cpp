@@ -1,6 +1,8 @@
 // Writing dialog templates field by field, little-endian, with the alignment the layout needs.
 #include "package/resource_library/dialog_template.h"
 
+#include "package/resource_library/little_endian.h"
+
 namespace zel::package::dialog {
 
 namespace {
@@ -8,15 +10,6 @@ namespace {
 constexpr WORD kFontPoints = 8;
 constexpr char16_t kFontName[] = u"MS Shell Dlg";
 
-void PutWord(std::vector<BYTE>& out, WORD v) {
-  out.push_back(static_cast<BYTE>(v & 0xFF));
-  out.push_back(static_cast<BYTE>(v >> 8));
-}
-
-void PutDword(std::vector<BYTE>& out, DWORD v) {
-  PutWord(out, static_cast<WORD>(v & 0xFFFF));
-  PutWord(out, static_cast<WORD>(v >> 16));
-}
 
 void PutText(std::vector<BYTE>& out, std::u16string_view text) {
   for (char16_t c : text) PutWord(out, c);

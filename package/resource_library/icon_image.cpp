@@ -1,6 +1,8 @@
 // Building icon images and group directories byte by byte (little-endian fields).
 #include "package/resource_library/icon_image.h"
 
+#include "package/resource_library/little_endian.h"
+
 namespace zel::package {
 
 namespace {
@@ -8,15 +10,6 @@ namespace {
 constexpr WORD kBitsPerPixel = 32;
 constexpr DWORD kBorderColor = 0x00202020;
 
-void PutWord(std::vector<BYTE>& out, WORD v) {
-  out.push_back(static_cast<BYTE>(v & 0xFF));
-  out.push_back(static_cast<BYTE>(v >> 8));
-}
-
-void PutDword(std::vector<BYTE>& out, DWORD v) {
-  PutWord(out, static_cast<WORD>(v & 0xFFFF));
-  PutWord(out, static_cast<WORD>(v >> 16));
-}
 
 size_t MaskRowBytes(int size) { return ((static_cast<size_t>(size) + 31) / 32) * 4; }
 

@@ -9,19 +9,10 @@
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/text_table.h"
+#include "tools/zelcfg/value_text.h"
 
 namespace zelcfg {
 namespace {
-
-std::string HexBytes(const BYTE* bytes, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) {
-    char cell[4];
-    std::snprintf(cell, sizeof(cell), i == 0 ? "%02x" : " %02x", bytes[i]);
-    text += cell;
-  }
-  return text;
-}
 
 std::string WideText(const BYTE* field, size_t bytes) {
   const auto* text = reinterpret_cast<const WCHAR*>(field);
@@ -66,7 +57,7 @@ std::string ValueText(const CBTDevCfg& record, const DevValueDescriptor& d) {
       if (d.fSecret) return WideText(field, d.size).empty() ? "(not set)" : "(set)";
       return Shown(WideText(field, d.size));
     case DevValueKind::Binary:
-      return HexBytes(field, d.size);
+      return HexBytesText(field, d.size);
     case DevValueKind::LinkKey:
       return record.m_fLinkKeyPresent ? "(set)" : "(not set)";
   }
