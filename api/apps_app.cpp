@@ -78,6 +78,7 @@ int CZelAppsApp::ExitInstance() {
     ReleaseOrvApi(m_pOrvApi);
   }
   ClearAppConfigs();
+  DeleteAllFolderMgrs();
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "api/apps_hooks.h"
 #include "api/apps_window.h"
 #include "config/app_service_settings.h"
+#include "ftp/device_folder_mgr.h"
 #include "package/sdk/orv_api.h"
 #include "platform/base/win_types.h"
 
@@ -28,8 +29,25 @@ class CZelAppsApp {
 
   // Trace flag, application settings, locale data; the object stops exiting. Returns 1.
   virtual BOOL InitInstance();
-  // Exiting again; releases the SDK object and the application settings. Returns 1.
+  // Exiting again; releases the SDK object, the application settings and the folder
+  // managers. Returns 1.
   virtual int ExitInstance();
+
+  // The remote file browser's folder managers, one per device, owned here. A manager matches
+  // an address when its first four bytes (as one 32-bit number) and its last two (as one
+  // 16-bit number) are equal; the first added of several matches is found.
+  CDeviceFolderMgr* FindFolderMgr(const BYTE* bdAddr);
+  CDeviceFolderMgr* FindFolderMgrOfRoot(const CFolderItem* pRoot);
+  // A manager with a new root item named szName, told to the shell when fNotify says so.
+  CDeviceFolderMgr* AddFolderMgr(const BYTE* bdAddr, LPCWSTR szName, BOOL fNotify);
+  // False when the manager is not in the list.
+  bool RemoveFolderMgr(CDeviceFolderMgr* pMgr);
+  void DeleteAllFolderMgrs();
+  // Every manager's command queue drops its SDK object.
+  void ClearAllOrvApi();
+  // Every manager's command queue aborts and closes its connection.
+  void TerminateAllFtp();
+  bool IsAnyFtpConnected();
 
   // Created and connected on first use; kept even when the connection failed, so that its
   // later calls report the stack server's own errors.
@@ -72,6 +90,9 @@ class CZelAppsApp {
  private:
   void ReadLocale();
 
+  // The file browser calls back into the list (FindFolderMgr) from inside list operations.
+  std::recursive_mutex m_folderLock;
+  std::vector<std::unique_ptr<CDeviceFolderMgr>> m_arrFolderMgrs;
   mutable std::mutex m_lock;
   WCHAR m_szThousandsSeparator[APPS_THOUSANDS_SEPARATOR_CHARS + 1] = u",";
   std::unique_ptr<COrvAPI> m_pOrvApi;

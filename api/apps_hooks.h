@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/win_types.h"
+#include "platform/shell/shell_types.h"
 
 class CFolderItem;
 
@@ -13,8 +14,8 @@ using PFN_APPS_REFRESH = void (*)();
 using PFN_APPS_FTP_CLOSE = void (*)();
 // The close response arrived for the device (six bytes, most significant first).
 using PFN_APPS_FTP_CLOSED = void (*)(const BYTE* bdAddr);
-// A browse command ran.
-using PFN_APPS_BROWSE = void (*)();
+// A browse command ran for the folder's shell item.
+using PFN_APPS_BROWSE = void (*)(LPCITEMIDLIST pidl);
 // A folder item was created; the flag says whether the shell is to be told.
 using PFN_APPS_ITEM_CREATED = int (*)(CFolderItem* pItem, BOOL fNotify);
 

@@ -1,8 +1,6 @@
 // AppsTrace and IsDeviceUp.
 #include "api/apps_trace.h"
 
-#include <cstdarg>
-
 #include "platform/debug/debug_output.h"
 #include "platform/text/format.h"
 #include "stack/ms_radio.h"
@@ -11,14 +9,18 @@ namespace orvapiM {
 
 std::atomic<DWORD> g_dwAppsTraceFlag{0};
 
-void AppsTrace(LPCWSTR format, ...) {
+void AppsTraceV(LPCWSTR format, va_list args) {
   if (g_dwAppsTraceFlag.load() == 0 || format == nullptr) return;
-  va_list args;
-  va_start(args, format);
   std::u16string text = zel::text::VFormatW(format, args);
-  va_end(args);
   if (text.size() > APPS_TRACE_CHARS) text.resize(APPS_TRACE_CHARS);
   OutputDebugStringW(text.c_str());
+}
+
+void AppsTrace(LPCWSTR format, ...) {
+  va_list args;
+  va_start(args, format);
+  AppsTraceV(format, args);
+  va_end(args);
 }
 
 BOOL IsDeviceUp() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 
 #include "platform/base/win_types.h"
 
@@ -15,6 +16,7 @@ extern std::atomic<DWORD> g_dwAppsTraceFlag;
 
 // A wide printf-style format; the text is cut to APPS_TRACE_CHARS characters.
 void AppsTrace(LPCWSTR format, ...);
+void AppsTraceV(LPCWSTR format, va_list args);
 // The Windows stack's radio is up; traces "Device up %d".
 BOOL IsDeviceUp();
 

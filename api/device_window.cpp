@@ -79,16 +79,6 @@ void HandleDeviceMessage(const DeviceMessages& m, UINT message, WPARAM wParam, L
   }
 }
 
-bool IsRadioInterfaceRemoval(WPARAM wParam, LPARAM lParam) {
-  if (wParam != DBT_DEVICEREMOVECOMPLETE || lParam == 0) return false;
-  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-  if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
-      header->dbch_size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
-    return false;
-  return reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_classguid ==
-         GUID_BTHPORT_DEVICE_INTERFACE;
-}
-
 }  // namespace
 
 const DeviceMessages& RegisteredDeviceMessages() {
@@ -111,6 +101,16 @@ bool DeviceMessageAddress(WPARAM wParam, LPARAM lParam, BYTE* bda) {
   bda[4] = static_cast<BYTE>(wParam >> 8);
   bda[5] = static_cast<BYTE>(wParam);
   return true;
+}
+
+bool IsRadioInterfaceRemoval(WPARAM wParam, LPARAM lParam) {
+  if (wParam != DBT_DEVICEREMOVECOMPLETE || lParam == 0) return false;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+  if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE ||
+      header->dbch_size < offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+    return false;
+  return reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_classguid ==
+         GUID_BTHPORT_DEVICE_INTERFACE;
 }
 
 HWND CreateDeviceWindow() {

@@ -33,6 +33,10 @@ const DeviceMessages& RegisteredDeviceMessages();
 // significant first), WPARAM the same bits bytes 3, 4 and 5. False when either is 0.
 bool DeviceMessageAddress(WPARAM wParam, LPARAM lParam, BYTE* bda);
 
+// A device-removal-complete event of a device-interface record of the radio's interface class;
+// the record is read only within the size it declares.
+bool IsRadioInterfaceRemoval(WPARAM wParam, LPARAM lParam);
+
 // Registers the class and creates the never-shown window on the calling thread.
 HWND CreateDeviceWindow();
 // Every device window runs this. The first instance in list order that has a device window

@@ -81,6 +81,16 @@ WString NameOf(DWORD (*lookup)(LPWSTR, DWORD)) {
 
 }  // namespace
 
+bool SplitIndirectString(std::u16string_view value, WString* library, UINT* id) {
+  const size_t comma = value.find(u',');
+  if (comma == std::u16string_view::npos || comma == 0) return false;
+  *library = WString(value.substr(1, comma - 1));
+  WString number(value.substr(comma + 1));
+  if (!number.empty() && number[0] == u'-') number.erase(0, 1);
+  *id = static_cast<UINT>(_wtoi(number.c_str()));
+  return true;
+}
+
 DWORD BT_LoadStringFromLibrary(LPCWSTR szLibName, LPCWSTR szKeyName, LPWSTR szBuf, DWORD cchBuf) {
   HKEY hKey = nullptr;
   LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, szLibName, 0, KEY_READ, &hKey);
@@ -97,18 +107,16 @@ DWORD BT_LoadStringFromLibrary(LPCWSTR szLibName, LPCWSTR szKeyName, LPWSTR szBu
   }
   WString expanded = zel::registry::ExpandEnvironmentText(value);
   if (expanded.size() > kRegistryTextBytes) expanded.resize(kRegistryTextBytes);
-  const size_t comma = expanded.find(u',');
-  if (comma == WString::npos || comma == 0) return ERROR_SUCCESS;
-  const WString library = expanded.substr(1, comma - 1);
-  WString number = expanded.substr(comma + 1);
-  if (!number.empty() && number[0] == u'-') number.erase(0, 1);
+  WString library;
+  UINT id = 0;
+  if (!SplitIndirectString(expanded, &library, &id)) return ERROR_SUCCESS;
   HMODULE module = LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) {
     const DWORD error = GetLastError();
     ZelTraceErr("ZELConfig::BT_LoadStringFromLibrary LoadLibrary failed error = 0x%x", error);
     return error;
   }
-  if (szBuf != nullptr && cchBuf > 0) LoadStringW(module, static_cast<UINT>(_wtoi(number.c_str())), szBuf, static_cast<int>(cchBuf));
+  if (szBuf != nullptr && cchBuf > 0) LoadStringW(module, id, szBuf, static_cast<int>(cchBuf));
   FreeLibrary(module);
   return ERROR_SUCCESS;
 }

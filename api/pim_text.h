@@ -2,6 +2,8 @@
 // the system's own application names behind them.
 #pragma once
 
+#include <string_view>
+
 #include "platform/base/win_types.h"
 
 namespace orvapiM {
@@ -20,6 +22,10 @@ WString GetPIMText(DWORD pimId, DWORD storeId);
 // environment references expanded): "@library,-number". 0 with the text in szBuf (cchBuf
 // characters), or the registry or system error. A value without "," loads nothing and gives 0.
 DWORD BT_LoadStringFromLibrary(LPCWSTR szLibName, LPCWSTR szKeyName, LPWSTR szBuf, DWORD cchBuf);
+// An indirect string "@library,-number" split into the library (the text before the first
+// ",", less its first character) and the string number (the text after it, less a leading
+// minus sign, as "%d" reads it). False for a text without "," before its end.
+bool SplitIndirectString(std::u16string_view value, WString* library, UINT* id);
 // The Windows Mail and Windows Contacts names from their own resources; 0 or the error.
 DWORD BT_GetWindowsMailNameFromSystem(LPWSTR szBuf, DWORD cchBuf);
 DWORD BT_GetWindowsContactNameFromSystem(LPWSTR szBuf, DWORD cchBuf);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "api/apps_app.h"
+#include "api/apps_bridge_links.h"
 #include "api/apps_resources.h"
 #include "api/apps_trace.h"
 #include "api/check_message_box.h"
@@ -45,6 +46,7 @@ void ZELAPPS_Init(HINSTANCE hInstance, DWORD dwFlag) {
   SetAppsInstanceHandle(hInstance);
   app.InitInstance();
   app.CreateAppsWindow();
+  InstallFileBrowserLinks();
 }
 
 void ZELAPPS_SetRefreshAppCb(PFN_APPS_REFRESH pfn) { TheZelAppsApp().SetRefreshAppCb(pfn); }

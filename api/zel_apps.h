@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/apps_hooks.h"
+#include "ftp/device_folder_mgr.h"
 #include "platform/base/win_types.h"
 
 namespace orvapiM {
@@ -22,6 +23,15 @@ void ZELAPPS_SetFtpCloseAppCb(PFN_APPS_FTP_CLOSE pfn);
 void ZELAPPS_SetFtpClosedAppCb(PFN_APPS_FTP_CLOSED pfn);
 void ZELAPPS_SetBrowseAppCb(PFN_APPS_BROWSE pfn);
 void ZELAPPS_SetItemCreatedAppCb(PFN_APPS_ITEM_CREATED pfn);
+// The folder managers of the application object (six-byte addresses, most significant first).
+CDeviceFolderMgr* ZELAPPS_FindFolderMgr(const BYTE* bdAddr);
+CDeviceFolderMgr* ZELAPPS_AddFolderMgr(const BYTE* bdAddr, LPCWSTR szDeviceName, BOOL fNotify);
+// True when a manager of the address was found (and deleted).
+BOOL ZELAPPS_RemoveFolderMgr(const BYTE* bdAddr);
+void ZELAPPS_ClearAllOrvApi();
+void ZELAPPS_DeleteAllFolderMgrs();
+void ZELAPPS_TerminateAllFtp();
+BOOL ZELAPPS_IsAnyFtpConnected();
 // Asks whether the automatic Internet connection is to be left off. *pdwResult (when given)
 // is 1 when the user left the check box checked, else 0. Returns 1.
 DWORD ZELAPPS_AskAboutAutoConfiguration(HWND hWndOwner, DWORD* pdwResult);

@@ -1,11 +1,14 @@
 // The apps bridge's entry points and application object: the message boxes, the auto-
 // configuration prompt, the application settings, the SDK object and the locale data.
 #include "api/apps_app.h"
+#include "api/apps_bridge_links.h"
 #include "api/apps_trace.h"
 #include "api/check_message_box.h"
 #include "api/zel_apps.h"
 #include "config/app_service_settings.h"
 #include "core/bt_utils.h"
+#include "ftp/apps_bridge_link.h"
+#include "ftp/folder_item.h"
 #include "package/resource_library/resource_library.h"
 #include "platform/debug/debug_output.h"
 #include "platform/system/system_info.h"
@@ -194,14 +197,57 @@ TEST_F(AppsTest, StartUpReadsTheTraceFlagAndTheUsersLocale) {
 TEST_F(AppsTest, TheHookSettersFillTheApplicationsSlots) {
   ZELAPPS_SetRefreshAppCb(+[] {});
   ZELAPPS_SetFtpClosedAppCb(+[](const BYTE*) {});
+  ZELAPPS_SetBrowseAppCb(+[](LPCITEMIDLIST) {});
   ZELAPPS_SetItemCreatedAppCb(+[](CFolderItem*, BOOL) { return 1; });
   EXPECT_NE(TheZelAppsApp().m_pfnRefresh.load(), nullptr);
   EXPECT_NE(TheZelAppsApp().m_pfnFtpClosed.load(), nullptr);
   EXPECT_EQ(TheZelAppsApp().m_pfnItemCreated.load()(nullptr, FALSE), 1);
   ZELAPPS_SetRefreshAppCb(nullptr);
   ZELAPPS_SetFtpClosedAppCb(nullptr);
+  ZELAPPS_SetBrowseAppCb(nullptr);
   ZELAPPS_SetItemCreatedAppCb(nullptr);
   EXPECT_EQ(TheZelAppsApp().m_pfnRefresh.load(), nullptr);
+}
+
+TEST_F(AppsTest, FolderManagersAreFoundByTheWholeAddressFirstAddedFirst) {
+  InstallFileBrowserLinks();
+  const BYTE phone[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01};
+  const BYTE lastByte[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x02};
+  const BYTE firstByte[6] = {0x03, 0x5A, 0x11, 0xC0, 0x10, 0x01};
+  CDeviceFolderMgr* first = ZELAPPS_AddFolderMgr(phone, u"Mira's phone", FALSE);
+  CDeviceFolderMgr* second = ZELAPPS_AddFolderMgr(phone, u"again", FALSE);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(phone), first);
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(lastByte), nullptr);
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(firstByte), nullptr);
+  EXPECT_EQ(std::u16string(first->GetRootItem()->GetName()), u"Mira's phone");
+  // The folder tree reaches the same list through its bridge.
+  ASSERT_NE(GetFolderAppsBridge(), nullptr);
+  EXPECT_EQ(GetFolderAppsBridge()->FindFolderMgr(phone), first);
+  EXPECT_EQ(GetFolderAppsBridge()->FindFolderMgrOfRoot(second->GetRootItem()), second);
+  EXPECT_TRUE(ZELAPPS_RemoveFolderMgr(phone));
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(phone), second);
+  EXPECT_FALSE(ZELAPPS_RemoveFolderMgr(lastByte));
+  ZELAPPS_DeleteAllFolderMgrs();
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(phone), nullptr);
+}
+
+TEST_F(AppsTest, FtpConnectionsAreSeenAndEndedAcrossEveryManager) {
+  InstallFileBrowserLinks();
+  const BYTE phone[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01};
+  const BYTE headset[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x02};
+  CDeviceFolderMgr* a = ZELAPPS_AddFolderMgr(phone, u"phone", FALSE);
+  ZELAPPS_AddFolderMgr(headset, u"headset", FALSE);
+  EXPECT_FALSE(ZELAPPS_IsAnyFtpConnected());
+  a->SetFtpConnection(7);
+  EXPECT_TRUE(ZELAPPS_IsAnyFtpConnected());
+  EXPECT_NE(a->GetFtpCommandMgr(), nullptr);
+  ZELAPPS_ClearAllOrvApi();
+  ZELAPPS_TerminateAllFtp();
+  TheZelAppsApp().ExitInstance();
+  EXPECT_EQ(ZELAPPS_FindFolderMgr(phone), nullptr);
+  EXPECT_FALSE(ZELAPPS_IsAnyFtpConnected());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The members Initialize builds on: installed services and the PAN switch, the dial-up
 // connection test and its notification thread, and the PIM lists.
+#include <thread>
+
 #include "api/instance_list.h"
 #include "config/app_service_settings.h"
 #include "config/device_address.h"
+#include "package/event_trace/event_trace_library.h"
 #include "package/resource_library/resource_library.h"
 #include "platform/ras/ras.h"
 #include "platform/text/format.h"
@@ -37,6 +40,7 @@ class MembersTest : public ApiTest {
 TEST_F(MembersTest, InstalledServicesFollowTheDeviceAndThePanSwitch) {
   SaveDeviceRecord(kHeadset, "Headset");
   for (DWORD easyBits : {0u, 1u}) {
+    zel::package::ClearEventTraceCalls();
     SetGeneral(u"EnableEasyBits", easyBits);
     m_world->UpdateDevice(kHeadset, [](sim::RemoteDevice& d) { d.services.push_back({0x1115, "PANU", 0, 15, true, {}}); });
     ZELConfig config(kHeadset);
@@ -62,7 +66,7 @@ TEST_F(MembersTest, GetServiceStateAsksForTheClassWithTheRolesIdentifier) {
   EXPECT_EQ(config.GetServiceState(headset, 0x111F, u""), ZEL_ITEM_STATE_CONNECTED);
   EXPECT_EQ(config.GetServiceState(headset, 0x1112, u""), ZEL_ITEM_STATE_DISCONNECTED);
   const sim::StackCall last = m_server->Calls(sim::StackOp::GapGetApplicationState).back();
-  EXPECT_EQ(last.Text("uuid"), "00001112-0000-1000-8000-00805f9b34fb");
+  EXPECT_EQ(last.Text("service"), "00001112-0000-1000-8000-00805f9b34fb");
   // An unknown device: no query at all.
   ZELConfig stranger(0x0000DEADBEEF);
   const size_t queries = m_server->Calls(sim::StackOp::GapGetApplicationState).size();

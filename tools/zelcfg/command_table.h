@@ -2,6 +2,7 @@
 // own commands_<group>.cpp and is listed once in command_table.cpp.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
@@ -44,6 +45,12 @@ std::span<const Command> DeviceCommands();
 std::span<const Command> SdpCommands();
 std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
+std::span<const Command> InfoCommands();
+std::span<const Command> WatchCommands();
+// "info" and "watch" (commands_info.cpp): a result code's name and number, "CONFIG_SUCCESS (0)",
+// and a device address "xx:xx:xx:xx:xx:xx" as the configuration object takes it.
+std::string RetcodeText(std::uint32_t code);
+bool ParseBDAddress(const std::string& text, std::uint64_t* address);
 // "settings install" (commands_settings_install.cpp).
 int RunSettingsInstall(CommandContext& context);
 // "settings general", "settings services", "settings connections" (commands_settings_<record>.cpp).
