@@ -82,14 +82,14 @@ void GetAppsErrorText(WString& strText, DWORD dwError) {
   switch (source.kind) {
     case AppsErrorTextSource::Kind::Ras: {
       WCHAR text[APPS_RAS_TEXT_CHARS + 1] = {};
-      strText = RasGetErrorStringW(source.number, text, APPS_RAS_TEXT_CHARS + 1) == ERROR_SUCCESS ? WString(text)
-                                                                                                 : WString();
+      strText =
+          RasGetErrorStringW(source.number, text, APPS_RAS_TEXT_CHARS + 1) == ERROR_SUCCESS ? WString(text) : WString();
       return;
     }
     case AppsErrorTextSource::Kind::System: {
       std::vector<WCHAR> text(kSystemTextChars);
-      const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                     source.number, LOCALE_USER_DEFAULT, text.data(), kSystemTextChars, nullptr);
+      const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, source.number,
+                                     LOCALE_USER_DEFAULT, text.data(), kSystemTextChars, nullptr);
       strText = n > 0 ? WString(text.data(), n) : AppsResourceString(IDS_APPS_UNKNOWN_ERROR);
       return;
     }

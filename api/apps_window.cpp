@@ -19,9 +19,9 @@ CZelAppsWindow::CZelAppsWindow() {
   wc.lpszClassName = kAppsWindowClass;
   RegisterClassW(&wc);  // already registered by an earlier window: the same class
   // Created without WS_VISIBLE, so the window stays hidden.
-  m_hWnd = CreateWindowExW(WS_EX_CLIENTEDGE, kAppsWindowClass, ZEL_APPS_WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+  m_hWnd =
+      CreateWindowExW(WS_EX_CLIENTEDGE, kAppsWindowClass, ZEL_APPS_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 CZelAppsWindow::~CZelAppsWindow() {

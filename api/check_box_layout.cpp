@@ -79,7 +79,8 @@ CheckBoxLayout LayOutCheckBox(const CheckBoxLayoutInput& input) {
       if (out.children[i].className == u"BUTTON" || static_cast<int>(i) == moved)
         MoveDown(out.children[i].rect, height + kRoomBelow);
   } else {
-    out.separator = LayoutRect{0, clientHeight + kSeparatorGap, clientWidth, clientHeight + kSeparatorGap + kSeparatorHeight};
+    out.separator =
+        LayoutRect{0, clientHeight + kSeparatorGap, clientWidth, clientHeight + kSeparatorGap + kSeparatorHeight};
   }
   const LONG oldHeight = input.dialog.Height();
   LONG newHeight = oldHeight + height + kGrowth;

@@ -12,9 +12,9 @@ namespace orvapiM {
 
 // Style bits of the check-box message box beyond the message box's own.
 inline constexpr DWORD CHECKBOX_PLACEMENT_MASK = 0x0C000000;
-inline constexpr DWORD CHECKBOX_BELOW_TEXT_LEFT = 0x04000000;   // at the text's left, on the buttons' line
-inline constexpr DWORD CHECKBOX_AT_BOTTOM = 0x08000000;         // under a separator at the bottom
-inline constexpr DWORD CHECKBOX_UNDER_BUTTONS = 0x0C000000;     // at the text's left, under the buttons
+inline constexpr DWORD CHECKBOX_BELOW_TEXT_LEFT = 0x04000000;  // at the text's left, on the buttons' line
+inline constexpr DWORD CHECKBOX_AT_BOTTOM = 0x08000000;        // under a separator at the bottom
+inline constexpr DWORD CHECKBOX_UNDER_BUTTONS = 0x0C000000;    // at the text's left, under the buttons
 inline constexpr DWORD CHECKBOX_GREY_CLOSE = 0x10000000;
 inline constexpr DWORD CHECKBOX_NO_SYSTEM_MENU = 0x20000000;
 inline constexpr DWORD CHECKBOX_WINDOW_STYLE = 0x50810C02;
@@ -40,10 +40,10 @@ struct LayoutControl {
 };
 
 struct CheckBoxLayoutInput {
-  LayoutRect dialog;  // the window, in screen coordinates
-  LayoutRect client;  // (0, 0, width, height)
+  LayoutRect dialog;                    // the window, in screen coordinates
+  LayoutRect client;                    // (0, 0, width, height)
   std::vector<LayoutControl> children;  // in creation order
-  LONG textWidth = 0;  // the check-box text in the default GUI font
+  LONG textWidth = 0;                   // the check-box text in the default GUI font
   LONG textHeight = 0;
   LONG menuWidth = 0;  // SM_CXMENUSIZE, SM_CYMENUSIZE
   LONG menuHeight = 0;
@@ -52,10 +52,10 @@ struct CheckBoxLayoutInput {
 };
 
 struct CheckBoxLayout {
-  std::optional<LayoutRect> checkBox;      // client coordinates; none when no check box is made
-  std::vector<LayoutControl> children;     // every child with its rectangle after the layout
-  std::optional<LayoutRect> separator;     // the etched line of the bottom placement
-  LayoutRect dialog;                       // the window afterwards
+  std::optional<LayoutRect> checkBox;   // client coordinates; none when no check box is made
+  std::vector<LayoutControl> children;  // every child with its rectangle after the layout
+  std::optional<LayoutRect> separator;  // the etched line of the bottom placement
+  LayoutRect dialog;                    // the window afterwards
   bool closeGreyed = false;
   bool systemMenuRemoved = false;
 };

@@ -56,7 +56,8 @@ CheckBoxLayoutInput NominalMessageBoxGeometry(const zel::ui::DialogModel& model,
   TextExtent(model.text, &textWidth, &textHeight);
   const LONG textLeft = icon ? kMargin + kIconSize + kMargin : kMargin;
   const LayoutRect textRect{textLeft, kMargin, textLeft + textWidth, kMargin + textHeight};
-  if (icon) in.children.push_back({u"STATIC", kIconStaticId, {kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}});
+  if (icon)
+    in.children.push_back({u"STATIC", kIconStaticId, {kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}});
   in.children.push_back({u"STATIC", CHECKBOX_TEXT_STATIC_ID, textRect});
 
   const LONG count = static_cast<LONG>(model.buttons.size());

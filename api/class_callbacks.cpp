@@ -81,9 +81,9 @@ void ZELConfig::initializeGadget() {
   wc.hbrBackground = SystemColorBrush(COLOR_WINDOW);
   wc.lpszClassName = ZEL_GADGET_WINDOW_CLASS;
   RegisterClassW(&wc);
-  const HWND window = CreateWindowExW(0, ZEL_GADGET_WINDOW_CLASS, ZEL_GADGET_WINDOW_TITLE, WS_OVERLAPPEDWINDOW,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                      wc.hInstance, nullptr);
+  const HWND window =
+      CreateWindowExW(0, ZEL_GADGET_WINDOW_CLASS, ZEL_GADGET_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
   std::lock_guard<std::mutex> hold(Lists().lock);
   // One gadget window per process: a second call replaces nothing.
   if (Lists().m_hDevNotificationGadgetWnd == nullptr)

@@ -56,8 +56,7 @@ void HandleDeviceMessage(const DeviceMessages& m, UINT message, WPARAM wParam, L
       if (message == m.WM_UPDATE_DEVICE) {
         ZelTrace("WndProc::BDAddrs Match, Calling OnDevicePairedCallback");
         pin->OnDevicePairedCallback();
-      } else if (message == m.WM_ZEL_DISCONNECT_HID || message == m.WM_SERVER_DOWN ||
-                 message == m.WM_SERVER_RESUME) {
+      } else if (message == m.WM_ZEL_DISCONNECT_HID || message == m.WM_SERVER_DOWN || message == m.WM_SERVER_RESUME) {
         ZelTrace("WndProc::BDAddrs Match, Calling DisconnectHid");
         pin->DisconnectHid();
       } else if (message == m.WM_ZEL_CONNECT_HID) {

@@ -15,8 +15,7 @@ void HSPStateChangeCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass,
                                OrvRc status);
 void LocalServiceStateChangedCallbackExt(void* pUserData, tBT_SERVICE_INFO* pServiceInfo);
 void VDPStatusChangeCallbackExt(void* pUserData, OrvRc status, BD_ADDR bda);
-void MAPStatusCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass, BD_NAME bdName, LONG lHandle,
-                          LONG lStatus);
+void MAPStatusCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass, BD_NAME bdName, LONG lHandle, LONG lStatus);
 void LAPStatusCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass, BD_NAME bdName, const GUID* pguidService,
                           WORD wComPort, OrvRc error);
 void ActiveSyncStateCallbackExt(void* pUserData, BD_ADDR bda, DWORD dwState);

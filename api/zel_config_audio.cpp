@@ -83,16 +83,16 @@ ZEL_ITEM_STATE ZELConfig::GetVDPSourceStateFromAPI() {
   DWORD state = ORV_VDP_STATE_IDLE;
   ULONGLONG address = 0;
   const bool asked = s.m_porvAPI != nullptr && s.m_porvAPI->VdpGetState(&state, &address) == ORV_SUCCESS;
-  const bool connected = asked && address == s.m_myBDA.load() &&
-                         (state == ORV_VDP_STATE_CONNECTED || state == ORV_VDP_STATE_STREAMING ||
-                          state == ORV_VDP_STATE_SUSPENDED);
+  const bool connected =
+      asked && address == s.m_myBDA.load() &&
+      (state == ORV_VDP_STATE_CONNECTED || state == ORV_VDP_STATE_STREAMING || state == ORV_VDP_STATE_SUSPENDED);
   const ZEL_ITEM_STATE result = connected ? ZEL_ITEM_STATE_CONNECTED : ZEL_ITEM_STATE_DISCONNECTED;
   s.m_vdpSourceState = result;
   return result;
 }
 
-void ZELConfig::HSPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t*, const std::uint8_t*,
-                                       std::uint32_t, std::uint32_t status) {
+void ZELConfig::HSPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t*, const std::uint8_t*, std::uint32_t,
+                                       std::uint32_t status) {
   ZELConfigState& s = *m_state;
   if (s.ShuttingDown()) return;
   if (status == ORV_AUDIO_DEMAND_HEADSET_NOT_CONNECTED) {
@@ -169,7 +169,7 @@ void ZELConfig::HidDeviceStateChangeCallback(void* pUserData, std::uint8_t* bda,
 }
 
 void ZELConfig::SetOnHidDeviceConnectDisconnectCallback(_OnHidConnectDisconnectCallback callback,
-                                                       const UserData& userData) {
+                                                        const UserData& userData) {
   std::lock_guard<std::mutex> hold(m_state->m_callbackLock);
   m_state->m_HidConnectDisconnectCallback = std::move(callback);
   m_state->m_HidConnectDisconnectData = userData;

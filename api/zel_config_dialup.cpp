@@ -22,7 +22,9 @@ constexpr int kEnumerationCalls = 5;
 constexpr char16_t kEntryNameForbidden[] = u"|><?*\\/:";
 constexpr char16_t kNotConnected[] = u"NotConnected";
 
-WString AddressDecimal(BDAddress address) { return zel::text::FormatW(u"%llu", static_cast<unsigned long long>(address)); }
+WString AddressDecimal(BDAddress address) {
+  return zel::text::FormatW(u"%llu", static_cast<unsigned long long>(address));
+}
 
 // The connections RAS lists, growing the buffer as RAS asks; false after the trace of a failure.
 bool EnumerateConnections(std::vector<RASCONNW>* connections) {
@@ -55,7 +57,8 @@ bool ZELConfig::GetPANServiceNameAndId() {
     char name[kSdpNameBytes] = {};
     DWORD length = kSdpNameBytes;
     if (MsGetServiceNameFromSDP(bda, kPanuClass, name, &length)) {
-      s.m_strPANServiceName = zel::text::Utf8ToUtf16(std::string_view(name, zel::text::BoundedLength(name, kSdpNameBytes)));
+      s.m_strPANServiceName =
+          zel::text::Utf8ToUtf16(std::string_view(name, zel::text::BoundedLength(name, kSdpNameBytes)));
       break;
     }
   }
@@ -67,7 +70,8 @@ std::u16string ZELConfig::GetConnectionEntryName() {
   if (record.Read() != ERROR_SUCCESS) return {};
   std::u16string name = zel::text::Utf8ToUtf16(
       std::string_view(record.m_szName, zel::text::BoundedLength(record.m_szName, sizeof record.m_szName)));
-  std::erase_if(name, [](char16_t c) { return std::u16string_view(kEntryNameForbidden).find(c) != std::u16string_view::npos; });
+  std::erase_if(
+      name, [](char16_t c) { return std::u16string_view(kEntryNameForbidden).find(c) != std::u16string_view::npos; });
   return name;
 }
 
@@ -140,8 +144,8 @@ std::uint32_t ZELConfig::DialupNotificationThreadProcInternal() {
   return 0;
 }
 
-void ZELConfig::LapStateChangeCallback(const std::uint8_t* bda, const std::uint8_t*, const std::uint8_t*,
-                                       const GUID*, std::uint16_t comPort, std::uint32_t error) {
+void ZELConfig::LapStateChangeCallback(const std::uint8_t* bda, const std::uint8_t*, const std::uint8_t*, const GUID*,
+                                       std::uint16_t comPort, std::uint32_t error) {
   ZELConfigState& s = *m_state;
   ZelTrace("+ZELConfig::LapStateChangeCallback Error=( %d )", static_cast<int>(error));
   if (s.ShuttingDown()) return;

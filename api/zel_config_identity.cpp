@@ -121,7 +121,8 @@ bool ZELConfig::GetComputerBluetoothName() {
   BLUETOOTH_RADIO_INFO info{};
   info.dwSize = sizeof info;
   const bool named = BluetoothGetRadioInfo(radio, &info) == ERROR_SUCCESS;
-  if (named) m_state->m_strComputerName.assign(info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE));
+  if (named)
+    m_state->m_strComputerName.assign(info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE));
   CloseHandle(radio);
   BluetoothFindRadioClose(find);
   return named;
@@ -161,7 +162,8 @@ std::uint32_t ZELConfig::DisableAutomaticUIDisplay() {
 }
 
 void ZELConfig::CloseAmpfl() {
-  ZelTrace("ZELConfig::CloseAmpfl() handle=%x", static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_state->m_hAmpfl)));
+  ZelTrace("ZELConfig::CloseAmpfl() handle=%x",
+           static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(m_state->m_hAmpfl)));
   if (m_state->m_hAmpfl != INVALID_HANDLE_VALUE) {
     CloseHandle(m_state->m_hAmpfl);
     m_state->m_hAmpfl = INVALID_HANDLE_VALUE;

@@ -46,7 +46,8 @@ ZEL_CONFIG_RETCODE ZELConfig::GetAvailablePIMs() {
   if (s.m_pSyncServiceCfg == nullptr) s.m_pSyncServiceCfg = std::make_unique<CBTSYNCServiceCfg>();
   if (s.m_pSyncAppCfg == nullptr) s.m_pSyncAppCfg = std::make_unique<CBTSYNCAppCfg>();
   if (s.m_pPimCfg == nullptr) s.m_pPimCfg = std::make_unique<CBTPimCfg>();
-  if (s.m_pDevCfg == nullptr) s.m_pDevCfg = std::make_unique<CBTDevCfg>(DeviceKeyName(*this).substr(0, kDeviceKeyChars).c_str());
+  if (s.m_pDevCfg == nullptr)
+    s.m_pDevCfg = std::make_unique<CBTDevCfg>(DeviceKeyName(*this).substr(0, kDeviceKeyChars).c_str());
 
   const StoreLists phone{&m_PhoneStorePIMs, &m_PhoneStorePIMIDs, &m_PhoneStoreFolders, &m_PhoneStoreFolderPaths,
                          &m_PhoneFolderSelectionAllowed};

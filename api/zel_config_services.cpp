@@ -138,7 +138,9 @@ ZEL_ITEM_STATE ZELConfig::GetServiceState(const Guid& guid, std::uint16_t uuid, 
   }
   // Without its SDK object (Initialize stopped before making it) the instance knows no state.
   if (s.m_porvAPI == nullptr) return ZEL_ITEM_STATE_DISCONNECTED;
-  const GUID query = {uuid, guid.Data2, guid.Data3,
+  const GUID query = {uuid,
+                      guid.Data2,
+                      guid.Data3,
                       {guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
                        guid.Data4[6], guid.Data4[7]}};
   BYTE bda[BD_ADDR_LEN];

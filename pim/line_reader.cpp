@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "pim/byte_set.h"
 #include "pim/osif_alloc.h"
+#include "pim/osif_text.h"
 #include "pim/record_arena.h"
 
 namespace {
@@ -130,11 +132,8 @@ struct HeadEncoding {
 
 bool StartsWithUpper(const char* text, const char* end, std::string_view upper) {
   if (static_cast<size_t>(end - text) < upper.size()) return false;
-  for (size_t i = 0; i < upper.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (AsciiUpper(text[i]) != upper[i]) return false;
   return true;
 }
 
@@ -213,40 +212,51 @@ char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnE
   return buffer.View();
 }
 
-const char* CopyToken(char* destination, size_t size, const char* source, const char* delimiters) {
+namespace {
+// CopyToken over a set of delimiters that holds the terminator.
+const char* CopyTokenUntil(char* destination, size_t size, const char* source, const ByteSet& delimiters) {
   size_t n = 0;
   auto put = [&](char c) {
     if (n + 1 < size) destination[n++] = c;
   };
-  // One look-up per character instead of a walk over the delimiter set.
-  bool delimiterSet[256] = {};
-  for (const char* d = delimiters; *d != '\0'; ++d) delimiterSet[static_cast<unsigned char>(*d)] = true;
-  auto isDelimiter = [&delimiterSet](char c) { return delimiterSet[static_cast<unsigned char>(c)]; };
   const char* p = source;
-  while (*p != '\0' && !isDelimiter(*p)) {
-    if (*p == '\\') {
-      if (p[1] == '\0') {
-        put('\\');
-        ++p;
-        break;
-      }
-      if (p[1] == '\\' || isDelimiter(p[1])) {
-        put('\\');
-        put(p[1]);
-        p += 2;
-        continue;
-      }
+  for (;;) {
+    // A run of plain bytes is copied in one step.
+    const char* run = p;
+    while (!delimiters.Has(*p) && *p != '\\') ++p;
+    const size_t room = size > 0 ? size - 1 - n : 0;
+    const size_t length = static_cast<size_t>(p - run);
+    std::memcpy(destination + n, run, length < room ? length : room);
+    n += length < room ? length : room;
+    if (delimiters.Has(*p)) break;  // else a backslash
+    if (p[1] == '\0') {
+      put('\\');
+      ++p;
+      break;
+    }
+    if (p[1] == '\\' || delimiters.Has(p[1])) {
+      put('\\');
+      put(p[1]);
+      p += 2;
+      continue;
     }
     put(*p++);
   }
   if (size > 0) destination[n] = '\0';
   return p;
 }
+}  // namespace
+
+const char* CopyToken(char* destination, size_t size, const char* source, const char* delimiters) {
+  return CopyTokenUntil(destination, size, source, ByteSet(delimiters).WithTerminator());
+}
 
 char* SplitPropertyLine(char* name, char* params, char* line) {
   params[0] = '\0';
-  const char* p = CopyToken(name, OSIF_NAME_CHARS, line, ";:");
-  if (*p == ';') p = CopyToken(params, OSIF_PARAM_CHARS, p + 1, ":");
+  static constexpr ByteSet kNameEnds = ByteSet(";:").WithTerminator();
+  static constexpr ByteSet kParamsEnd = ByteSet(":").WithTerminator();
+  const char* p = CopyTokenUntil(name, OSIF_NAME_CHARS, line, kNameEnds);
+  if (*p == ';') p = CopyTokenUntil(params, OSIF_PARAM_CHARS, p + 1, kParamsEnd);
   char* position = line + (p - line);
   return *position == ':' ? position + 1 : position;
 }

@@ -6,10 +6,6 @@
 
 #include "pim/osif_alloc.h"
 
-namespace {
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
-
 char* UpperCopy(const char* text) {
   char* copy = OSIF_StrDup(text);
   if (copy != nullptr) UpperInPlace(copy);

@@ -14,6 +14,7 @@ void CopyBounded(char* destination, const char* source, size_t n);
 bool IsAtLeast(double a, double b);
 
 // ASCII letter case only, as the property names and parameters of the formats use it.
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 const char* FindNoCase(const char* text, const char* part);  // none when absent
 bool ContainsNoCase(const char* text, const char* part);
 bool EqualsNoCase(const char* a, const char* b);

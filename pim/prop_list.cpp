@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pim/byte_set.h"
 #include "pim/object_release.h"
 #include "pim/osif_alloc.h"
 #include "pim/osif_text.h"
@@ -45,39 +46,60 @@ tagString** ListTail(tagString** list) {
 }  // namespace
 
 namespace {
-// Appends a copy of the first length bytes of text as a new parameter node.
-void AddPropParamOf(tagProp* prop, const char* text, size_t length) {
+// Puts a copy of the first length bytes of text as a new parameter node in the list's end
+// slot `tail`; the list's end slot after it.
+tagString** AddParamAt(tagString** tail, const char* text, size_t length) {
   char* copy = OSIF_StrNDup(text, length);
-  if (copy == nullptr) return;
-  tagString* node = NewString(ListTail(&prop->pParams));
+  if (copy == nullptr) return tail;
+  tagString* node = NewString(tail);
   if (node == nullptr) {
     OSIF_Free(copy);
-    return;
+    return tail;
   }
   node->pszText = copy;
+  return &node->pNext;
 }
 }  // namespace
 
 void AddPropParam(tagProp* prop, const char* text) {
   if (prop == nullptr || text == nullptr) return;
-  AddPropParamOf(prop, text, std::strlen(text));
+  AddParamAt(ListTail(&prop->pParams), text, std::strlen(text));
 }
+
+namespace {
+// The value node `index`, padding with empty nodes, walked from node `*at` of number `*atIndex`
+// (at most index), which then names it: a caller storing values in order walks the list once.
+tagString* ValueNodeFrom(tagString*** at, size_t* atIndex, size_t index) {
+  tagString** slot = *at;
+  for (size_t i = *atIndex;; ++i) {
+    if (*slot == nullptr && NewString(slot) == nullptr) return nullptr;
+    if (i == index) break;
+    slot = &(*slot)->pNext;
+    *at = slot;
+    *atIndex = i + 1;
+  }
+  return *slot;
+}
+
+void PutPropValue(tagString*** at, size_t* atIndex, char* text, size_t index) {
+  if (text == nullptr) return;
+  tagString* node = ValueNodeFrom(at, atIndex, index);
+  if (node == nullptr) {
+    OSIF_Free(text);
+    return;
+  }
+  SetStringValue(&node->pszText, text);
+}
+}  // namespace
 
 void AddPropValue(tagProp* prop, char* text, size_t index) {
   if (prop == nullptr || text == nullptr) {
     OSIF_Free(text);
     return;
   }
-  tagString** slot = &prop->pValues;
-  for (size_t i = 0;; ++i) {
-    if (*slot == nullptr && NewString(slot) == nullptr) {
-      OSIF_Free(text);
-      return;
-    }
-    if (i == index) break;
-    slot = &(*slot)->pNext;
-  }
-  SetStringValue(&(*slot)->pszText, text);
+  tagString** at = &prop->pValues;
+  size_t atIndex = 0;
+  PutPropValue(&at, &atIndex, text, index);
 }
 
 void FileToProp(LPCWSTR path, tagProp* prop) {
@@ -121,10 +143,11 @@ template <class Store>
 void ForEachPiece(const char* text, size_t limit, Store store) {
   const char* piece = text;
   for (size_t n = 0; n < limit; ++n) {
-    const char* p = piece;
-    while (*p != '\0' && *p != ';') {
-      if (*p == '\\' && p[1] != '\0') ++p;
-      ++p;
+    static constexpr ByteSet kPieceStops = ByteSet(";\\").WithTerminator();
+    const char* p = kPieceStops.Find(piece);
+    while (*p == '\\') {
+      if (p[1] != '\0') ++p;
+      p = kPieceStops.Find(p + 1);
     }
     store(piece, static_cast<size_t>(p - piece), n);
     if (*p == '\0') return;
@@ -142,14 +165,13 @@ struct NamedFlags {
 
 void AddNamedFlags(const char* text, NamedFlags* found) {
   auto at = [](const char* p, const char* upper) {
-    for (; *upper != '\0'; ++p, ++upper) {
-      char c = *p;
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != *upper) return false;
-    }
+    for (; *upper != '\0'; ++p, ++upper)
+      if (AsciiUpper(*p) != *upper) return false;
     return true;
   };
-  for (const char* p = text; *p != '\0'; ++p) {
+  // Only the first letters of the names, in either case, can start a match.
+  static constexpr ByteSet kFirstLetters = ByteSet("CcQqBbEe8").WithTerminator();
+  for (const char* p = kFirstLetters.Find(text); *p != '\0'; p = kFirstLetters.Find(p + 1)) {
     switch (*p & ~0x20) {  // the first letter in upper case ('8' & ~0x20 is 0x18)
       case 'C': found->charset = found->charset || at(p, "CHARSET"); break;
       case 'Q': found->quotedPrintable = found->quotedPrintable || at(p, "QUOTED-PRINTABLE"); break;
@@ -164,8 +186,9 @@ void AddNamedFlags(const char* text, NamedFlags* found) {
 
 void ParsePropParams(const char* paramText, tagProp* prop) {
   if (prop == nullptr || paramText == nullptr || *paramText == '\0') return;
-  ForEachPiece(paramText, static_cast<size_t>(-1), [prop](const char* piece, size_t length, size_t) {
-    if (length > 0) AddPropParamOf(prop, piece, length);
+  tagString** tail = ListTail(&prop->pParams);
+  ForEachPiece(paramText, static_cast<size_t>(-1), [&tail](const char* piece, size_t length, size_t) {
+    if (length > 0) tail = AddParamAt(tail, piece, length);
   });
   NamedFlags found;
   for (const tagString* param = prop->pParams; param != nullptr; param = param->pNext)
@@ -181,8 +204,10 @@ void ParsePropParams(const char* paramText, tagProp* prop) {
 
 void SplitPropValues(const char* valueText, size_t count, tagProp* prop) {
   if (prop == nullptr || valueText == nullptr || count == 0) return;
-  ForEachPiece(valueText, count, [prop](const char* piece, size_t length, size_t index) {
-    AddPropValue(prop, OSIF_StrNDup(piece, length), index);
+  tagString** at = &prop->pValues;
+  size_t atIndex = 0;
+  ForEachPiece(valueText, count, [&at, &atIndex](const char* piece, size_t length, size_t index) {
+    PutPropValue(&at, &atIndex, OSIF_StrNDup(piece, length), index);
   });
 }
 

@@ -1,14 +1,13 @@
 // Name tables of the contact and calendar formats.
 #include "pim/token_tables.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
 #include "pim/osif_text.h"
 
 namespace {
-
-constexpr size_t kMaxNameChars = 512;
 
 struct TokenName {
   std::string_view name;
@@ -84,19 +83,66 @@ constexpr TokenName kVCalNames[] = {
     {"END", VCAL_TOKEN_END, true},
 };
 
+constexpr size_t kLongestName = 23;  // X-BLUETOOTH-ALLDAYEVENT
+
+// A table's entries grouped by name length, so that a look-up compares only the names as long
+// as the one it is given.
 template <size_t N>
-int Lookup(const TokenName (&table)[N], const char* name) {
+struct ByLength {
+  std::array<unsigned char, N> order{};                  // entry numbers, shortest names first
+  std::array<unsigned char, kLongestName + 2> start{};  // order[start[L]..start[L + 1]) have length L
+};
+
+template <size_t N>
+constexpr ByLength<N> GroupByLength(const TokenName (&table)[N]) {
+  ByLength<N> grouped;
+  size_t next = 0;
+  for (size_t length = 0; length <= kLongestName; ++length) {
+    grouped.start[length] = static_cast<unsigned char>(next);
+    for (size_t i = 0; i < N; ++i)
+      if (table[i].name.size() == length) grouped.order[next++] = static_cast<unsigned char>(i);
+  }
+  grouped.start[kLongestName + 1] = static_cast<unsigned char>(next);
+  return grouped;
+}
+
+// Names of one to kLongestName upper-case characters, numbered in a byte.
+template <size_t N>
+constexpr bool AllNamesFit(const TokenName (&table)[N]) {
+  for (const TokenName& entry : table) {
+    if (entry.name.empty() || entry.name.size() > kLongestName) return false;
+    for (const char c : entry.name)
+      if (c >= 'a' && c <= 'z') return false;
+  }
+  return N < 256;
+}
+static_assert(AllNamesFit(kVCardNames) && AllNamesFit(kVCalNames));
+
+constexpr ByLength kVCardByLength = GroupByLength(kVCardNames);
+constexpr ByLength kVCalByLength = GroupByLength(kVCalNames);
+
+// Whether name, as long as the upper-case table name, is it in any letter case.
+bool SameLettersAs(const char* name, std::string_view upper) {
+  for (size_t i = 0; i < upper.size(); ++i)
+    if (AsciiUpper(name[i]) != upper[i]) return false;
+  return true;
+}
+
+template <size_t N>
+int Lookup(const TokenName (&table)[N], const ByLength<N>& byLength, const char* name) {
   if (name == nullptr) return 0;
   const size_t length = std::strlen(name);
-  if (length >= kMaxNameChars) return 0;
-  for (const TokenName& entry : table) {
-    if (entry.name.size() != length) continue;
-    if (entry.anyCase ? EqualsNoCase(name, entry.name.data()) : entry.name == name) return entry.token;
+  if (length == 0 || length > kLongestName) return 0;
+  const char first = AsciiUpper(name[0]);
+  for (size_t i = byLength.start[length]; i < byLength.start[length + 1]; ++i) {
+    const TokenName& entry = table[byLength.order[i]];
+    if (entry.name[0] != first) continue;  // every name in the tables is in upper case
+    if (entry.anyCase ? SameLettersAs(name, entry.name) : entry.name == name) return entry.token;
   }
   return 0;
 }
 
 }  // namespace
 
-int GetVCardTokenId(const char* name) { return Lookup(kVCardNames, name); }
-int GetVCalTokenId(const char* name) { return Lookup(kVCalNames, name); }
+int GetVCardTokenId(const char* name) { return Lookup(kVCardNames, kVCardByLength, name); }
+int GetVCalTokenId(const char* name) { return Lookup(kVCalNames, kVCalByLength, name); }

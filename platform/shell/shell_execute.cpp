@@ -59,7 +59,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     result = file != nullptr && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES ? SHELL_EXECUTE_OPENED : SE_ERR_FNF;
   std::lock_guard<std::mutex> hold(Log().lock);
   if (Log().calls.size() < zel::shell::kMaxCalls)
-    Log().calls.push_back({zel::shell::Text(verb), verb != nullptr, zel::shell::Text(file), zel::shell::Text(parameters),
-                           zel::shell::Text(directory), showCommand, result});
+    Log().calls.push_back({zel::shell::Text(verb), verb != nullptr, zel::shell::Text(file),
+                           zel::shell::Text(parameters), zel::shell::Text(directory), showCommand, result});
   return reinterpret_cast<HINSTANCE>(result);
 }

@@ -40,13 +40,15 @@ const std::map<DWORD, std::u16string>& Texts() {
       {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
       {ERROR_MORE_DATA, u"More data is available."},
       {ERROR_NO_MORE_ITEMS, u"No more data is available."},
-      {ERROR_OPERATION_ABORTED, u"The I/O operation has been aborted because of either a thread exit or an application request."},
+      {ERROR_OPERATION_ABORTED,
+       u"The I/O operation has been aborted because of either a thread exit or an application request."},
       {ERROR_IO_PENDING, u"Overlapped I/O operation is in progress."},
       {ERROR_SERVICE_DOES_NOT_EXIST, u"The specified service does not exist as an installed service."},
       {ERROR_DEVICE_NOT_CONNECTED, u"The device is not connected."},
       {ERROR_NOT_FOUND, u"Element not found."},
       {ERROR_CANCELLED, u"The operation was canceled by the user."},
-      {ERROR_NOT_AUTHENTICATED, u"The operation being requested was not performed because the user has not been authenticated."},
+      {ERROR_NOT_AUTHENTICATED,
+       u"The operation being requested was not performed because the user has not been authenticated."},
       {ERROR_TIMEOUT, u"This operation returned because the timeout period expired."},
       {static_cast<DWORD>(E_NOTIMPL), u"Not implemented."},
       {static_cast<DWORD>(E_FAIL), u"Unspecified error."},
@@ -72,8 +74,8 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
   (void)source;
   (void)languageId;
   (void)args;
-  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) ||
-      buffer == nullptr) {
+  if ((flags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 ||
+      (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) || buffer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

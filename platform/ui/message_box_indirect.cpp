@@ -41,8 +41,8 @@ bool BuildMessageBoxModel(const MSGBOXPARAMSW& params, DialogModel* model) {
   bool hasCaption = false;
   ResolveText(params.hInstance, params.lpszText, &text, &hasText);
   ResolveText(params.hInstance, params.lpszCaption, &caption, &hasCaption);
-  return BuildMessageBoxModel(hasText ? text.c_str() : nullptr, hasCaption ? caption.c_str() : nullptr,
-                              params.dwStyle, model);
+  return BuildMessageBoxModel(hasText ? text.c_str() : nullptr, hasCaption ? caption.c_str() : nullptr, params.dwStyle,
+                              model);
 }
 
 }  // namespace zel::ui

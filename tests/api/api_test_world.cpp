@@ -44,8 +44,8 @@ void ApiTest::SetUp() {
   phone.classOfDevice = 0x5A020C;
   phone.paired = phone.remembered = true;
   phone.services = {
-      {0x1112, "Voice Gateway", 2, 0, true, {}},    {0x111F, "Handsfree Gateway", 3, 0, true, {}},
-      {0x110A, "Audio Source", 0, 0x0019, true, {}}, {0x1106, "OBEX File Transfer", 7, 0, true, {}},
+      {0x1112, "Voice Gateway", 2, 0, true, {}},      {0x111F, "Handsfree Gateway", 3, 0, true, {}},
+      {0x110A, "Audio Source", 0, 0x0019, true, {}},  {0x1106, "OBEX File Transfer", 7, 0, true, {}},
       {0x1103, "Dial-up Networking", 4, 0, true, {}}, {0x1132, "Message Access", 6, 0, true, {}},
   };
   sim::RemoteDevice headset;
@@ -53,7 +53,8 @@ void ApiTest::SetUp() {
   headset.name = "Headset";
   headset.classOfDevice = 0x240404;
   headset.paired = headset.remembered = true;
-  headset.services = {{0x1108, "Headset", 1, 0, true, {}}, {0x111E, "Hands-Free unit", 2, 0, true, {}},
+  headset.services = {{0x1108, "Headset", 1, 0, true, {}},
+                      {0x111E, "Hands-Free unit", 2, 0, true, {}},
                       {0x110B, "Stereo", 0, 0x0019, true, {}}};
   sim::RemoteDevice stranger;
   stranger.address = kStranger;

@@ -87,8 +87,9 @@ TEST_F(UtilitiesTest, TheAppletIsRunByItsFullPathThroughTheSystemsRunner) {
     return lines.size() == 1;
   }));
   std::lock_guard<std::mutex> hold(lock);
-  EXPECT_EQ(lines[0], u"\"C:\\Windows\\System32\\RUNDLL32.EXE\" \"C:\\Windows\\System32\\shell32.dll\",Control_RunDLL "
-                      u"\"C:\\Windows\\System32\\ZELCPL.cpl\"");
+  EXPECT_EQ(lines[0],
+            u"\"C:\\Windows\\System32\\RUNDLL32.EXE\" \"C:\\Windows\\System32\\shell32.dll\",Control_RunDLL "
+            u"\"C:\\Windows\\System32\\ZELCPL.cpl\"");
 }
 
 }  // namespace

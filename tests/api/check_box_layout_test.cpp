@@ -31,7 +31,7 @@ struct PlacementCase {
   const char* name;
   DWORD placement;
   LayoutRect checkBox;
-  LONG buttonTop;        // the first button afterwards
+  LONG buttonTop;  // the first button afterwards
   LONG dialogTop;
   LONG dialogHeight;
   bool separator;
@@ -55,11 +55,10 @@ TEST_P(Placement, PutsTheCheckBoxAndGrowsTheBoxAboutItsCentre) {
 // Check box 100 + 18 + 1 = 119 wide and max(16, 20) = 20 high.
 INSTANTIATE_TEST_SUITE_P(
     Styles, Placement,
-    ::testing::Values(
-        PlacementCase{"Centred", 0, {90, 70, 209, 90}, 110, 183, 193, false},
-        PlacementCase{"TextLeft", CHECKBOX_BELOW_TEXT_LEFT, {60, 70, 179, 90}, 110, 183, 193, false},
-        PlacementCase{"Bottom", CHECKBOX_AT_BOTTOM, {5, 128, 124, 148}, 70, 186, 188, true},
-        PlacementCase{"UnderButtons", CHECKBOX_UNDER_BUTTONS, {60, 101, 179, 121}, 110, 197, 166, false}),
+    ::testing::Values(PlacementCase{"Centred", 0, {90, 70, 209, 90}, 110, 183, 193, false},
+                      PlacementCase{"TextLeft", CHECKBOX_BELOW_TEXT_LEFT, {60, 70, 179, 90}, 110, 183, 193, false},
+                      PlacementCase{"Bottom", CHECKBOX_AT_BOTTOM, {5, 128, 124, 148}, 70, 186, 188, true},
+                      PlacementCase{"UnderButtons", CHECKBOX_UNDER_BUTTONS, {60, 101, 179, 121}, 110, 197, 166, false}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 TEST(CheckBoxLayout, TheBottomSeparatorSpansTheClientAreaUnderIt) {

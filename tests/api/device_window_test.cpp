@@ -1,9 +1,10 @@
 // The device window: the package's device messages, device-interface removal, power events
 // and the stack adapter's pairing changes reach each instance once, however many windows hear
 // them.
+#include "api/device_window.h"
+
 #include <cstring>
 
-#include "api/device_window.h"
 #include "platform/bluetooth/bluetooth_platform.h"
 #include "platform/bluetooth/bth_records.h"
 #include "platform/window/injection.h"
@@ -39,8 +40,8 @@ class DeviceWindowTest : public ApiTest {
   static std::unique_ptr<ZELConfig> Make(sim::Address address, Counts& counts, StatusRecorder& status) {
     auto config = std::make_unique<ZELConfig>(address);
     EXPECT_EQ(config->Initialize(), CONFIG_SUCCESS);
-    config->SetCallbacks(status.Callback(), UserData(1), [&counts](const UserData&) { ++counts.deviceChanges; },
-                         UserData());
+    config->SetCallbacks(
+        status.Callback(), UserData(1), [&counts](const UserData&) { ++counts.deviceChanges; }, UserData());
     config->SetOnDevicePairedCallback([&counts] { ++counts.paired; });
     config->SetOnDevicePrePairedCallback([&counts] { ++counts.prePaired; });
     return config;
@@ -123,14 +124,12 @@ TEST_F(DeviceWindowTest, ADeviceThatIsNoLongerPairedNotifiesItsInstance) {
   event.deviceInfo.flags = BDIF_ADDRESS | BDIF_PERSONAL;
   event.deviceInfo.address = kHeadset;
   event.previousDeviceFlags = BDIF_ADDRESS | BDIF_PERSONAL | BDIF_PAIRED;
-  zel::bluetooth::SendRadioEvent(GUID_BLUETOOTH_RADIO_IN_RANGE,
-                                 {reinterpret_cast<const BYTE*>(&event), sizeof event});
+  zel::bluetooth::SendRadioEvent(GUID_BLUETOOTH_RADIO_IN_RANGE, {reinterpret_cast<const BYTE*>(&event), sizeof event});
   EXPECT_EQ(m_headsetCounts.deviceChanges.load(), 1);
   EXPECT_EQ(m_phoneCounts.deviceChanges.load(), 0);
   // Becoming paired is no loss: nothing is notified.
   std::swap(event.deviceInfo.flags, event.previousDeviceFlags);
-  zel::bluetooth::SendRadioEvent(GUID_BLUETOOTH_RADIO_IN_RANGE,
-                                 {reinterpret_cast<const BYTE*>(&event), sizeof event});
+  zel::bluetooth::SendRadioEvent(GUID_BLUETOOTH_RADIO_IN_RANGE, {reinterpret_cast<const BYTE*>(&event), sizeof event});
   EXPECT_EQ(m_headsetCounts.deviceChanges.load(), 1);
 }
 

@@ -1,10 +1,11 @@
 // The apps bridge's entry points and application object: the message boxes, the auto-
 // configuration prompt, the application settings, the SDK object and the locale data.
+#include "api/zel_apps.h"
+
 #include "api/apps_app.h"
 #include "api/apps_bridge_links.h"
 #include "api/apps_trace.h"
 #include "api/check_message_box.h"
-#include "api/zel_apps.h"
 #include "config/app_service_settings.h"
 #include "core/bt_utils.h"
 #include "ftp/apps_bridge_link.h"
@@ -42,9 +43,10 @@ TEST_F(AppsTest, TheMessageBoxIconIsTheWarningUnlessInformationOrStopIsAsked) {
     UINT type;
     UINT shown;
   };
-  for (const Case& c : {Case{MB_OK, MB_ICONWARNING}, Case{MB_ICONQUESTION | MB_YESNO, MB_ICONWARNING | MB_YESNO},
-                        Case{MB_ICONINFORMATION, MB_ICONINFORMATION}, Case{MB_ICONSTOP | MB_OKCANCEL, MB_ICONSTOP | MB_OKCANCEL},
-                        Case{MB_ICONWARNING, MB_ICONWARNING}})
+  for (const Case& c :
+       {Case{MB_OK, MB_ICONWARNING}, Case{MB_ICONQUESTION | MB_YESNO, MB_ICONWARNING | MB_YESNO},
+        Case{MB_ICONINFORMATION, MB_ICONINFORMATION}, Case{MB_ICONSTOP | MB_OKCANCEL, MB_ICONSTOP | MB_OKCANCEL},
+        Case{MB_ICONWARNING, MB_ICONWARNING}})
     EXPECT_EQ(AppsMessageBoxType(c.type), c.shown) << std::hex << c.type;
 }
 

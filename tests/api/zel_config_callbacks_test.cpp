@@ -165,7 +165,9 @@ TEST_F(CallbackTest, MessageAccessStatusGoesToItsCallbackAndChangesTheState) {
   std::vector<MapCall> calls;
   config->SetOnMAPStatusChangedCallback(
       [&](BDAddress bda, std::uint32_t cod, const std::u16string& name, std::int32_t, std::int32_t status,
-          const UserData&) { calls.push_back({bda, cod, name, status}); },
+          const UserData&) {
+        calls.push_back({bda, cod, name, status});
+      },
       UserData());
   ASSERT_TRUE(m_server->SimulateRemoteLinkChange(kPhone, 0x1132, true));
   m_server->WaitIdle();

@@ -9,9 +9,9 @@
 #include "api/zel_config_state.h"
 #include "config/device_address.h"
 #include "config/general_settings.h"
+#include "package/event_trace/event_trace_library.h"
 #include "platform/base/win_error.h"
 #include "platform/system/system_info.h"
-#include "package/event_trace/event_trace_library.h"
 #include "platform/window/window.h"
 #include "tests/api/api_test_world.h"
 #include "tests/config/config_test_support.h"
@@ -69,14 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
         InitializeCase{"NotPairedNotLowEnergy", kStranger, Nothing, CONFIG_ERROR_UNAUTHENTICATED_DEVICE, 0u,
                        "ZELConfig::Initialize.  IsDeviceAuthenticated failed.", false, false, false},
         InitializeCase{"ServerNotRunning", kPhone, [](ApiTest&, sim::World&, sim::StackServer& s) { s.GoDown(); },
-                       ERROR_CONNECT_SERVER, 79u, "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x4f",
-                       true, false, false},
+                       ERROR_CONNECT_SERVER, 79u, "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x4f", true,
+                       false, false},
         InitializeCase{"ConnectionResult79", kPhone,
                        [](ApiTest&, sim::World&, sim::StackServer& s) {
                          s.ScriptResult(sim::StackOp::ConnectToServer, ORV_SERVER_NOT_RUNNING);
                        },
-                       ERROR_CONNECT_SERVER, 79u, "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x4f",
-                       true, false, false},
+                       ERROR_CONNECT_SERVER, 79u, "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x4f", true,
+                       false, false},
         InitializeCase{"OtherConnectionFailure", kPhone,
                        [](ApiTest&, sim::World&, sim::StackServer& s) {
                          s.ScriptResult(sim::StackOp::ConnectToServer, ORV_ERROR_CONNECTION_FAILED);
@@ -85,11 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x81000006", true, false, false},
         InitializeCase{"NoDeviceRecord", kPhone, Nothing, HEADSET_CONFIG_ERRORREADINGCONFIG, ERROR_FILE_NOT_FOUND,
                        "ZELConfig::Initialize.  cfgDev.Read failed.", true, true, false},
-        InitializeCase{"Success", kPhone,
-                       [](ApiTest& t, sim::World&, sim::StackServer&) {
-                         static_cast<InitializeTable&>(t).SaveRecord(kPhone);
-                       },
-                       CONFIG_SUCCESS, 0u, "", true, true, true}),
+        InitializeCase{
+            "Success", kPhone,
+            [](ApiTest& t, sim::World&, sim::StackServer&) { static_cast<InitializeTable&>(t).SaveRecord(kPhone); },
+            CONFIG_SUCCESS, 0u, "", true, true, true}),
     [](const ::testing::TestParamInfo<InitializeCase>& info) { return std::string(info.param.name); });
 
 class InitializeTest : public ApiTest {};

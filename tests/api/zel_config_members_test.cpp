@@ -42,7 +42,9 @@ TEST_F(MembersTest, InstalledServicesFollowTheDeviceAndThePanSwitch) {
   for (DWORD easyBits : {0u, 1u}) {
     zel::package::ClearEventTraceCalls();
     SetGeneral(u"EnableEasyBits", easyBits);
-    m_world->UpdateDevice(kHeadset, [](sim::RemoteDevice& d) { d.services.push_back({0x1115, "PANU", 0, 15, true, {}}); });
+    m_world->UpdateDevice(kHeadset, [](sim::RemoteDevice& d) {
+      d.services.push_back({0x1115, "PANU", 0, 15, true, {}});
+    });
     ZELConfig config(kHeadset);
     ASSERT_EQ(config.Initialize(), CONFIG_SUCCESS);
     // Hands-free alone makes the headset flag too.
@@ -154,9 +156,10 @@ TEST(InstanceList, IndicesStayAndRemovalWaitsForPinsOfOtherThreads) {
     list.Remove(ia, a);
     removed = true;
   });
+  // The remover takes the entry out at once (no new pin), then waits for the holder's pin.
+  while (list.Pin(ia)) std::this_thread::yield();
   for (int i = 0; i < 1000; ++i) std::this_thread::yield();
   EXPECT_FALSE(removed.load());
-  EXPECT_FALSE(list.Pin(ia));  // already out of the list: no new pin
   release = true;
   holder.join();
   remover.join();

@@ -31,8 +31,9 @@ TEST_F(StackServerTest, DownAndResumeReachTheWindowsSignalTheEventAndTheInstance
   ASSERT_EQ(config.Initialize(), CONFIG_SUCCESS);
   StatusRecorder status;
   std::atomic<int> deviceChanges{0};
-  config.SetCallbacks(status.Callback(), UserData(1), [&](const UserData& ud) { deviceChanges += std::any_cast<int>(ud); },
-                      UserData(1));
+  config.SetCallbacks(
+      status.Callback(), UserData(1), [&](const UserData& ud) { deviceChanges += std::any_cast<int>(ud); },
+      UserData(1));
   ZELConfig::initializeGadget();
   ZELConfig::registerCallback(OnDeviceUpdate);
   ZELConfig::registerSettingsCallback(OnAdapterUpdate);

@@ -19,25 +19,58 @@ namespace {
 
 using namespace orvapiM;
 
-constexpr std::array<const char*, 41> kRetcodeNames = {
-    "CONFIG_SUCCESS", "CONFIG_ERROR_GETTING_DEVICENAME", "CONFIG_ERROR_GETTING_COMPUTERNAME",
-    "CONFIG_ERROR_GETTING_DEVICE_SERVICES", "CONFIG_ERROR_UNAUTHENTICATED_DEVICE", "HEADSET_CONFIG_SUCCESS",
-    "HEADSET_CONFIG_OUTOFMEMORY", "HEADSET_CONFIG_ERRORCONNECTINGTOSERVER", "HEADSET_CONFIG_ERRORCONNECTINGTOHEADSET",
-    "HEADSET_CONFIG_ERRORDISCONNECTINGFROMHEADSET", "HEADSET_CONFIG_ERRORREADINGCONFIG", "DIALUP_ERROR_CONNECT",
-    "DIALUP_ERROR_CONFIGURING_ENTRY", "DIALUP_ERROR_QUERYMODEM", "DIALUP_ERROR_DIALING", "DIALUP_INIT_FAILED",
-    "BACKUP_ERROR_INITIALIZE", "BACKUP_ERROR_CONNECT", "BACKUP_ERROR_OBJECTGET", "BACKUP_ERROR_HFP_DUN_ACTIVE",
-    "PARSE_OPEN_FILE_ERROR", "PARSE_VCARD_ERROR", "PARSE_VCAL_ERROR", "SYNC_ERROR_START_SYNC", "SAVE_PIM_ERROR",
-    "FOLDER_ENUM_FAILED", "FTP_SEND_FAILED", "AUDIO_SOURCE_ERROR_CONNECTING", "AUDIO_SOURCE_ERROR_DISCONNECTING",
-    "VDP_ERROR_CONNECTING", "VDP_ERROR_DISCONNECTING", "PHONE_DIAL_ERROR", "RESTORE_ERROR_GENERAL",
-    "FEATURE_NOT_SUPPORTED", "ERROR_CONNECT_SERVER", "ERROR_CREATE_TEMPFILE", "SMS_ERROR_CONNECT",
-    "LAP_ERROR_CONNECT", "LAP_ERROR_DISCONNECT", "SMS_NOT_SUPPORTED", "SYNC_ERROR_SYNC_BUSY"};
+constexpr std::array<const char*, 41> kRetcodeNames = {"CONFIG_SUCCESS",
+                                                       "CONFIG_ERROR_GETTING_DEVICENAME",
+                                                       "CONFIG_ERROR_GETTING_COMPUTERNAME",
+                                                       "CONFIG_ERROR_GETTING_DEVICE_SERVICES",
+                                                       "CONFIG_ERROR_UNAUTHENTICATED_DEVICE",
+                                                       "HEADSET_CONFIG_SUCCESS",
+                                                       "HEADSET_CONFIG_OUTOFMEMORY",
+                                                       "HEADSET_CONFIG_ERRORCONNECTINGTOSERVER",
+                                                       "HEADSET_CONFIG_ERRORCONNECTINGTOHEADSET",
+                                                       "HEADSET_CONFIG_ERRORDISCONNECTINGFROMHEADSET",
+                                                       "HEADSET_CONFIG_ERRORREADINGCONFIG",
+                                                       "DIALUP_ERROR_CONNECT",
+                                                       "DIALUP_ERROR_CONFIGURING_ENTRY",
+                                                       "DIALUP_ERROR_QUERYMODEM",
+                                                       "DIALUP_ERROR_DIALING",
+                                                       "DIALUP_INIT_FAILED",
+                                                       "BACKUP_ERROR_INITIALIZE",
+                                                       "BACKUP_ERROR_CONNECT",
+                                                       "BACKUP_ERROR_OBJECTGET",
+                                                       "BACKUP_ERROR_HFP_DUN_ACTIVE",
+                                                       "PARSE_OPEN_FILE_ERROR",
+                                                       "PARSE_VCARD_ERROR",
+                                                       "PARSE_VCAL_ERROR",
+                                                       "SYNC_ERROR_START_SYNC",
+                                                       "SAVE_PIM_ERROR",
+                                                       "FOLDER_ENUM_FAILED",
+                                                       "FTP_SEND_FAILED",
+                                                       "AUDIO_SOURCE_ERROR_CONNECTING",
+                                                       "AUDIO_SOURCE_ERROR_DISCONNECTING",
+                                                       "VDP_ERROR_CONNECTING",
+                                                       "VDP_ERROR_DISCONNECTING",
+                                                       "PHONE_DIAL_ERROR",
+                                                       "RESTORE_ERROR_GENERAL",
+                                                       "FEATURE_NOT_SUPPORTED",
+                                                       "ERROR_CONNECT_SERVER",
+                                                       "ERROR_CREATE_TEMPFILE",
+                                                       "SMS_ERROR_CONNECT",
+                                                       "LAP_ERROR_CONNECT",
+                                                       "LAP_ERROR_DISCONNECT",
+                                                       "SMS_NOT_SUPPORTED",
+                                                       "SYNC_ERROR_SYNC_BUSY"};
 
 std::string StateText(ZEL_ITEM_STATE state) {
   switch (state) {
-    case ZEL_ITEM_STATE_DISCONNECTED: return "disconnected";
-    case ZEL_ITEM_STATE_CONNECTED: return "connected";
-    case ZEL_ITEM_STATE_CONNECTING: return "connecting";
-    case ZEL_ITEM_STATE_DISCONNECTING: return "disconnecting";
+    case ZEL_ITEM_STATE_DISCONNECTED:
+      return "disconnected";
+    case ZEL_ITEM_STATE_CONNECTED:
+      return "connected";
+    case ZEL_ITEM_STATE_CONNECTING:
+      return "connecting";
+    case ZEL_ITEM_STATE_DISCONNECTING:
+      return "disconnecting";
   }
   return std::to_string(static_cast<unsigned>(state));
 }
@@ -87,8 +120,7 @@ int RunInfo(CommandContext& context) {
 }
 
 constexpr Command kInfoCommands[] = {
-    {"info", "initialise the configuration object for ADDR and show its identity, services and states", RunInfo,
-     true},
+    {"info", "initialise the configuration object for ADDR and show its identity, services and states", RunInfo, true},
 };
 
 }  // namespace

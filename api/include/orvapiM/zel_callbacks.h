@@ -37,14 +37,13 @@ using _ObjectParseVCalCallback =
     std::function<void(BDAddress bda, std::shared_ptr<ZELVCalObject> zelVCalObject, const UserData& userData)>;
 using _onSyncProgressCallback = std::function<void(BDAddress bda, std::int32_t lDataType, std::int32_t lCurrent,
                                                    std::int32_t lTotal, std::int32_t lError, const UserData& userData)>;
-using _onSyncSynchronizeCallback =
-    std::function<void(BDAddress bdAddr, std::int32_t lError, const UserData& userData)>;
+using _onSyncSynchronizeCallback = std::function<void(BDAddress bdAddr, std::int32_t lError, const UserData& userData)>;
 using _onSyncAbortCallback = std::function<void(BDAddress bdAddr, std::int32_t lError, const UserData& userData)>;
 using _onSyncObjectCallback = std::function<void(BDAddress bdAddr, std::int32_t lDataType, std::int32_t lAction,
                                                  const std::u16string& strObjName, const UserData& userData)>;
-using _onFTPRefresh = std::function<void(BDAddress bdAddr, std::uint32_t dwCurrentFolderID,
-                                         const std::vector<std::uint32_t>& folderIDs,
-                                         const std::vector<std::u16string>& folderNames, const UserData& userData)>;
+using _onFTPRefresh =
+    std::function<void(BDAddress bdAddr, std::uint32_t dwCurrentFolderID, const std::vector<std::uint32_t>& folderIDs,
+                       const std::vector<std::u16string>& folderNames, const UserData& userData)>;
 using _onFTPSendCompletion = std::function<void(BDAddress bdAddr, std::int32_t lError, const UserData& userData)>;
 using _onMAPStateChangeCallback =
     std::function<void(BDAddress bda, std::uint32_t cod, const std::u16string& strBdName, std::int32_t Handle,
@@ -52,10 +51,9 @@ using _onMAPStateChangeCallback =
 using _onMAPMsgNotifyCallback =
     std::function<void(std::int32_t lHandle, std::int32_t lStatus, std::int32_t lValue1, std::int32_t lValue2,
                        const std::u16string& lpSender, const UserData& userData)>;
-using _onMAPReadMsgCompleteCallback =
-    std::function<void(std::int32_t lHandle, std::int32_t lIndex, const std::u16string& lpSender,
-                       const std::u16string& lpMsg, const std::u16string& lpTime, const std::u16string& lpName,
-                       std::int32_t lMsgStatus, const UserData& userData)>;
+using _onMAPReadMsgCompleteCallback = std::function<void(
+    std::int32_t lHandle, std::int32_t lIndex, const std::u16string& lpSender, const std::u16string& lpMsg,
+    const std::u16string& lpTime, const std::u16string& lpName, std::int32_t lMsgStatus, const UserData& userData)>;
 using _onDialupDisableAutoConnectConfirm = std::function<bool(const UserData& userData)>;
 
 }  // namespace orvapiM

@@ -147,8 +147,7 @@ class ZELConfig {
   // user may choose the folder (1 or 0); entries of one store stand at the same positions.
   std::vector<std::u16string> m_PhoneStorePIMs, m_CalendarStorePIMs, m_MessageStorePIMs, m_NotesStorePIMs;
   std::vector<std::uint32_t> m_PhoneStorePIMIDs, m_CalendarStorePIMIDs, m_MessageStorePIMIDs, m_NotesStorePIMIDs;
-  std::vector<std::u16string> m_PhoneStoreFolders, m_CalendarStoreFolders, m_MessageStoreFolders,
-      m_NotesStoreFolders;
+  std::vector<std::u16string> m_PhoneStoreFolders, m_CalendarStoreFolders, m_MessageStoreFolders, m_NotesStoreFolders;
   std::vector<std::u16string> m_PhoneStoreFolderPaths, m_CalendarStoreFolderPaths, m_MessageStoreFolderPaths,
       m_NotesStoreFolderPaths;
   std::vector<std::uint32_t> m_PhoneFolderSelectionAllowed, m_CalendarFolderSelectionAllowed,

@@ -26,8 +26,9 @@ TEST_F(LocaleInfoTest, NumbersAndCodePagesFollowTheUsersNation) {
     std::u16string codePage;
     std::u16string country;
   };
-  for (const Case& c : {Case{244, u",", u"1252", u"1"}, Case{94, u".", u"1252", u"49"}, Case{84, u"\u00A0", u"1252", u"33"},
-                        Case{122, u",", u"932", u"81"}, Case{45, u",", u"936", u"86"}}) {
+  for (const Case& c :
+       {Case{244, u",", u"1252", u"1"}, Case{94, u".", u"1252", u"49"}, Case{84, u"\u00A0", u"1252", u"33"},
+        Case{122, u",", u"932", u"81"}, Case{45, u",", u"936", u"86"}}) {
     ASSERT_TRUE(zel::system::SetUserNation(c.nation));
     EXPECT_EQ(Info(LOCALE_STHOUSAND), c.thousands) << c.nation;
     EXPECT_EQ(Info(LOCALE_IDEFAULTANSICODEPAGE), c.codePage) << c.nation;

@@ -83,9 +83,13 @@ TEST_F(InfoWatchTest, InfoReportsTheStepThatStoppedAndFailsWithIt) {
 }
 
 TEST_F(InfoWatchTest, BadArgumentsAreUsageErrors) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"info"}, {"info", "02:5a"}, {"info", kPhone, "more"}, {"watch"},
-        {"watch", kPhone, "--for"}, {"watch", kPhone, "--for", "-1"}, {"watch", kPhone, kPhone}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"info"},
+                                               {"info", "02:5a"},
+                                               {"info", kPhone, "more"},
+                                               {"watch"},
+                                               {"watch", kPhone, "--for"},
+                                               {"watch", kPhone, "--for", "-1"},
+                                               {"watch", kPhone, kPhone}}) {
     const Outcome r = Run(args);
     EXPECT_EQ(r.code, kExitUsage) << args.size();
     EXPECT_THAT(r.err, HasSubstr("zelcfg: "));
