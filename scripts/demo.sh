@@ -13,3 +13,6 @@ zelcfg radio
 zelcfg devices
 zelcfg settings install
 zelcfg settings services
+zelcfg settings device 02:5a:11:c0:10:01
+zelcfg sdp 02:5a:11:c0:10:01
+zelcfg info 02:5a:11:c0:10:01
