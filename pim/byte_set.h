@@ -10,12 +10,13 @@ class ByteSet {
   constexpr explicit ByteSet(std::string_view bytes) {
     for (const char c : bytes) m_members[static_cast<unsigned char>(c)] = true;
   }
-  // With the terminator too, so that a scan of a text stops at its end.
-  constexpr ByteSet WithTerminator() const {
+  constexpr ByteSet With(char c) const {
     ByteSet set = *this;
-    set.m_members[0] = true;
+    set.m_members[static_cast<unsigned char>(c)] = true;
     return set;
   }
+  // With the terminator too, so that a scan of a text stops at its end.
+  constexpr ByteSet WithTerminator() const { return With('\0'); }
   constexpr bool Has(char c) const { return m_members[static_cast<unsigned char>(c)]; }
   // The first byte from p on that is in the set, which must hold the terminator.
   const char* Find(const char* p) const {

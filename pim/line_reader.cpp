@@ -124,6 +124,20 @@ void ReadPhysicalLine(FILE* file, LineBuffer& buffer) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether the next line is a folded continuation (it starts with a blank, which is consumed).
+// The byte is looked at in the stream's buffer when it holds one, without a read and push-back.
+bool ContinuesFolded(FILE* file) {
+  if (file->_IO_read_ptr < file->_IO_read_end) {
+    if (!IsBlank(*file->_IO_read_ptr)) return false;
+    ++file->_IO_read_ptr;
+    return true;
+  }
+  const int next = getc_unlocked(file);
+  if (next == ' ' || next == '\t') return true;
+  if (next != EOF) ungetc(next, file);
+  return false;
+}
+
 // The encodings the name and parameters (the text before the first ":") name, in any case.
 struct HeadEncoding {
   bool quotedPrintable = false;
@@ -137,11 +151,14 @@ bool StartsWithUpper(const char* text, const char* end, std::string_view upper) 
   return true;
 }
 
+// The text is terminated at its length. The names looked for hold no ":" and no terminator, so
+// a match never reaches past the head or the text.
 HeadEncoding EncodingOfHead(const char* text, size_t length) {
-  const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
-  const char* end = colon != nullptr ? colon : text + length;
+  const char* const end = text + length;
   HeadEncoding found;
-  for (const char* p = text; p < end; ++p) {
+  static constexpr ByteSet kStops = ByteSet("QqBbEe:").WithTerminator();  // the names' first letters
+  for (const char* p = kStops.Find(text); p < end && *p != ':'; p = kStops.Find(p + 1)) {
+    if (*p == '\0') continue;  // a zero byte inside the line
     const char c = static_cast<char>(*p & ~0x20);  // upper case for the letters that start a name
     if (c == 'Q' && StartsWithUpper(p, end, "QUOTED-PRINTABLE")) found.quotedPrintable = true;
     if (c == 'B' && StartsWithUpper(p, end, "BASE64")) found.base64 = true;
@@ -185,6 +202,7 @@ char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnE
     quotedPrintable = (*encodingFlags & OSIF_LINE_QUOTED_PRINTABLE) != 0;
     base64 = (*encodingFlags & OSIF_LINE_BASE64) != 0;
   } else if (!buffer.failed && buffer.length > 0) {
+    buffer.data[buffer.length] = '\0';  // a physical line leaves room for it
     const HeadEncoding head = EncodingOfHead(buffer.data, buffer.length);
     quotedPrintable = head.quotedPrintable;
     base64 = head.base64;
@@ -200,11 +218,7 @@ char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnE
       --buffer.length;
     } else {
       if (base64) TrimBase64Piece(buffer, pieceStart);
-      const int next = getc_unlocked(file);
-      if (next != ' ' && next != '\t') {
-        if (next != EOF) ungetc(next, file);
-        break;
-      }
+      if (!ContinuesFolded(file)) break;
     }
     pieceStart = buffer.length;
     ReadPhysicalLine(file, buffer);
@@ -213,8 +227,10 @@ char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnE
 }
 
 namespace {
-// CopyToken over a set of delimiters that holds the terminator.
-const char* CopyTokenUntil(char* destination, size_t size, const char* source, const ByteSet& delimiters) {
+// CopyToken over a set of delimiters that holds the terminator, and the same set with the
+// backslash: where a run of plain bytes stops.
+const char* CopyTokenUntil(char* destination, size_t size, const char* source, const ByteSet& delimiters,
+                           const ByteSet& runEnds) {
   size_t n = 0;
   auto put = [&](char c) {
     if (n + 1 < size) destination[n++] = c;
@@ -223,7 +239,7 @@ const char* CopyTokenUntil(char* destination, size_t size, const char* source, c
   for (;;) {
     // A run of plain bytes is copied in one step.
     const char* run = p;
-    while (!delimiters.Has(*p) && *p != '\\') ++p;
+    p = runEnds.Find(p);
     const size_t room = size > 0 ? size - 1 - n : 0;
     const size_t length = static_cast<size_t>(p - run);
     std::memcpy(destination + n, run, length < room ? length : room);
@@ -248,15 +264,18 @@ const char* CopyTokenUntil(char* destination, size_t size, const char* source, c
 }  // namespace
 
 const char* CopyToken(char* destination, size_t size, const char* source, const char* delimiters) {
-  return CopyTokenUntil(destination, size, source, ByteSet(delimiters).WithTerminator());
+  const ByteSet ends = ByteSet(delimiters).WithTerminator();
+  return CopyTokenUntil(destination, size, source, ends, ends.With('\\'));
 }
 
 char* SplitPropertyLine(char* name, char* params, char* line) {
   params[0] = '\0';
   static constexpr ByteSet kNameEnds = ByteSet(";:").WithTerminator();
+  static constexpr ByteSet kNameRunEnds = kNameEnds.With('\\');
   static constexpr ByteSet kParamsEnd = ByteSet(":").WithTerminator();
-  const char* p = CopyTokenUntil(name, OSIF_NAME_CHARS, line, kNameEnds);
-  if (*p == ';') p = CopyTokenUntil(params, OSIF_PARAM_CHARS, p + 1, kParamsEnd);
+  static constexpr ByteSet kParamsRunEnds = kParamsEnd.With('\\');
+  const char* p = CopyTokenUntil(name, OSIF_NAME_CHARS, line, kNameEnds, kNameRunEnds);
+  if (*p == ';') p = CopyTokenUntil(params, OSIF_PARAM_CHARS, p + 1, kParamsEnd, kParamsRunEnds);
   char* position = line + (p - line);
   return *position == ':' ? position + 1 : position;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "pim/byte_set.h"
 #include "pim/osif_alloc.h"
 
 char* UpperCopy(const char* text) {
@@ -19,8 +20,9 @@ void UpperInPlace(char* text) {
 
 char* CompactBlanks(char* text) {
   if (text == nullptr) return nullptr;
-  char* out = text;
-  while (*out != '\0' && *out != ' ' && *out != '\t') ++out;  // most texts have no blank at all
+  static constexpr ByteSet kBlanksOrEnd = ByteSet(" \t").WithTerminator();
+  char* out = const_cast<char*>(kBlanksOrEnd.Find(text));  // most texts have no blank at all
+  if (*out == '\0') return text;
   for (const char* in = out; *in != '\0'; ++in)
     if (*in != ' ' && *in != '\t') *out++ = *in;
   *out = '\0';

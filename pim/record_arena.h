@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // While a RecordArenaFill scope is open on a thread, OSIF_Alloc takes its blocks from that
 // arena. OSIF_Free ignores blocks of every arena alive on the thread, so a record built in one
@@ -20,17 +21,29 @@ class RecordArena {
   void Reset();
 
   // The arena a RecordArenaFill opened on this thread, or none.
-  static RecordArena* Filling();
-  // Whether p lies in a block of an arena alive on this thread.
-  static bool OwnedByAlive(const void* p);
+  static RecordArena* Filling() { return s_filling; }
+  // Whether p lies in a block of an arena alive on this thread. Most calls release blocks of
+  // the newest chunk of the innermost arena, which is looked at first.
+  static bool OwnedByAlive(const void* p) {
+    const RecordArena* innermost = s_innermostAlive;
+    if (innermost == nullptr) return false;
+    const auto at = reinterpret_cast<uintptr_t>(p);  // as addresses: p may belong to any allocation
+    const auto start = reinterpret_cast<uintptr_t>(innermost->m_chunkStart);
+    return (at >= start && at < reinterpret_cast<uintptr_t>(innermost->m_end)) || OwnedByAnyChunk(p);
+  }
 
  private:
   friend class RecordArenaFill;
   struct Chunk;
+  static bool OwnedByAnyChunk(const void* p);
   bool Owns(const void* p) const;
   bool AddChunk(size_t atLeast);
 
+  static inline thread_local RecordArena* s_filling = nullptr;
+  static inline thread_local RecordArena* s_innermostAlive = nullptr;
+
   Chunk* m_chunks = nullptr;  // newest first; the oldest one is kept by Reset
+  char* m_chunkStart = nullptr;  // the newest chunk's bytes: [m_chunkStart, m_end)
   char* m_cursor = nullptr;
   char* m_end = nullptr;
   RecordArena* m_outer = nullptr;  // the arena alive on this thread before this one
