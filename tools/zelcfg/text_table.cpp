@@ -29,6 +29,8 @@ void TextTable::Write(std::ostream& out) const {
       line += row[c];
       if (c + 1 < row.size()) line.append(widths[c] - DisplayWidth(row[c]), ' ');
     }
+    // An empty last cell would leave the padding of the one before it.
+    line.erase(line.find_last_not_of(' ') + 1);
     out << line << "\n";
   }
 }

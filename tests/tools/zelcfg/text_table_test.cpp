@@ -51,5 +51,14 @@ TEST(TextTableTest, ShortRowsAndEmptyTables) {
             "x\n");
 }
 
+TEST(TextTableTest, EmptyLastCellsLeaveNoPadding) {
+  TextTable t;
+  t.AddRow({"name", "size", ""});
+  t.AddRow({"a", "", ""});
+  EXPECT_EQ(Render(t),
+            "name  size\n"
+            "a\n");
+}
+
 }  // namespace
 }  // namespace zelcfg
