@@ -15,6 +15,8 @@
 #include "package/sdk/orv_api.h"
 #include "platform/base/win_types.h"
 
+class CBtnCommandStateMgr;
+
 namespace orvapiM {
 
 inline constexpr size_t APPS_THOUSANDS_SEPARATOR_CHARS = 10;
@@ -45,8 +47,12 @@ class CZelAppsApp {
   void DeleteAllFolderMgrs();
   // Every manager's command queue drops its SDK object.
   void ClearAllOrvApi();
-  // Every manager's command queue aborts and closes its connection.
+  // Every manager's command queue aborts and closes its connection, and its progress window
+  // is ended and released.
   void TerminateAllFtp();
+  // The first status line of the progress window of every manager with an open connection,
+  // or of pCommandMgr's alone when given.
+  void SetProgressStatus(const WString& strText, CBtnCommandStateMgr* pCommandMgr);
   bool IsAnyFtpConnected();
 
   // Created and connected on first use; kept even when the connection failed, so that its

@@ -5,7 +5,9 @@
 #include "api/apps_error_text.h"
 #include "api/apps_resources.h"
 #include "api/apps_services_list.h"
+#include "api/apps_shell.h"
 #include "api/apps_trace.h"
+#include "api/apps_utilities.h"
 #include "api/zel_apps.h"
 #include "ftp/apps_bridge_link.h"
 #include "ftp/command_state_mgr.h"
@@ -56,6 +58,10 @@ class FileBrowserLinks : public IFolderAppsBridge, public IFtpAppsBridge {
     return ZELAPPS_GapGetAvailableServices(bdAddr, pdwCount, dwMax, pServices, FALSE, FALSE);
   }
   void CloseOrvApi() override { TheZelAppsApp().CloseOrvApi(); }
+  WString GetLocalCopyFolder() override { return orvapiM::GetLocalCopyFolder(); }
+  HRESULT InvokeShellVerb(LPCWSTR pszPath, LPCWSTR pszVerb, HWND hwndOwner) override {
+    return orvapiM::InvokeShellVerb(pszPath, pszVerb, TRUE, hwndOwner);
+  }
 };
 
 }  // namespace

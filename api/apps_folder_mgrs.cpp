@@ -4,7 +4,9 @@
 #include "api/apps_app.h"
 #include "api/apps_trace.h"
 #include "api/zel_apps.h"
+#include "core/lock.h"
 #include "ftp/command_state_mgr.h"
+#include "ftp/file_transfer_dlg.h"
 #include "ftp/folder_item.h"
 #include "platform/kernel/clock.h"
 
@@ -12,6 +14,7 @@ namespace orvapiM {
 namespace {
 
 constexpr DWORD kAfterTransferAbortMs = 500;
+constexpr int kTerminatedDialogResult = 2;
 
 bool SameAddress(const BYTE* a, const BYTE* b) {
   DWORD a4 = 0, b4 = 0;
@@ -100,7 +103,24 @@ void CZelAppsApp::TerminateAllFtp() {
   std::lock_guard<std::recursive_mutex> hold(m_folderLock);
   for (const auto& mgr : m_arrFolderMgrs) {
     CBtnCommandStateMgr* commands = CommandMgrOf(*mgr);
-    if (commands != nullptr && commands->AbortAndCloseConnection()) Sleep(kAfterTransferAbortMs);
+    if (commands == nullptr) continue;
+    if (commands->AbortAndCloseConnection()) Sleep(kAfterTransferAbortMs);
+    cLock lock(commands->GetLock());
+    lock.Lock();
+    if (const std::shared_ptr<CFileTransferDlg> pDlg = commands->GetProgressDlg()) {
+      pDlg->EndDialog(kTerminatedDialogResult);
+      commands->ClearProgressDlg();
+    }
+  }
+}
+
+void CZelAppsApp::SetProgressStatus(const WString& strText, CBtnCommandStateMgr* pCommandMgr) {
+  std::lock_guard<std::recursive_mutex> hold(m_folderLock);
+  for (const auto& mgr : m_arrFolderMgrs) {
+    CBtnCommandStateMgr* commands = CommandMgrOf(*mgr);
+    if (commands == nullptr || mgr->GetFtpConnection() == 0) continue;
+    if (pCommandMgr != nullptr && pCommandMgr != commands) continue;
+    if (const std::shared_ptr<CFileTransferDlg> pDlg = commands->GetProgressDlg()) pDlg->SetStatus1(strText);
   }
 }
 
@@ -126,6 +146,9 @@ BOOL ZELAPPS_RemoveFolderMgr(const BYTE* bdAddr) {
 void ZELAPPS_ClearAllOrvApi() { TheZelAppsApp().ClearAllOrvApi(); }
 void ZELAPPS_DeleteAllFolderMgrs() { TheZelAppsApp().DeleteAllFolderMgrs(); }
 void ZELAPPS_TerminateAllFtp() { TheZelAppsApp().TerminateAllFtp(); }
+void ZELAPPS_SetProgressStatus(const WString& strText, CBtnCommandStateMgr* pCommandMgr) {
+  TheZelAppsApp().SetProgressStatus(strText, pCommandMgr);
+}
 BOOL ZELAPPS_IsAnyFtpConnected() { return TheZelAppsApp().IsAnyFtpConnected() ? TRUE : FALSE; }
 
 }  // namespace orvapiM

@@ -6,6 +6,8 @@
 #include "ftp/device_folder_mgr.h"
 #include "platform/base/win_types.h"
 
+class CBtnCommandStateMgr;
+
 namespace orvapiM {
 
 inline constexpr UINT IDS_APPS_MESSAGE_BOX_CAPTION = 4001;
@@ -31,6 +33,9 @@ BOOL ZELAPPS_RemoveFolderMgr(const BYTE* bdAddr);
 void ZELAPPS_ClearAllOrvApi();
 void ZELAPPS_DeleteAllFolderMgrs();
 void ZELAPPS_TerminateAllFtp();
+// The first status line of the progress windows of the open connections (only pCommandMgr's
+// when given).
+void ZELAPPS_SetProgressStatus(const WString& strText, CBtnCommandStateMgr* pCommandMgr);
 BOOL ZELAPPS_IsAnyFtpConnected();
 // Asks whether the automatic Internet connection is to be left off. *pdwResult (when given)
 // is 1 when the user left the check box checked, else 0. Returns 1.

@@ -17,7 +17,10 @@
 #include "platform/setupapi/setupapi.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/format.h"
+#include "platform/text/utf.h"
 #include "platform/text/wide_string.h"
+#include "stack/ms_conversions.h"
+#include "stack/ms_device_info.h"
 
 namespace orvapiM {
 namespace {
@@ -110,6 +113,30 @@ DWORD ReadLowEnergyDeviceName(const BYTE* bda, WString* name) {
 }
 
 std::u16string ZELConfig::getDeviceName() const { return m_state->m_strDeviceName; }
+std::u16string ZELConfig::getDeviceName(BDAddress bda) {
+  BLUETOOTH_ADDRESS address;
+  address.ullLong = bda;
+  BYTE bytes[BD_ADDR_LEN];
+  ::BthAddrToBDA(bytes, &address);
+  if (MsIsLeDevice(bytes)) {
+    DEV_CLASS devClass = {};
+    BD_NAME name = {};
+    if (MsGetDeviceInfo(bytes, devClass, name) == 1) {
+      const char* text = reinterpret_cast<const char*>(name);
+      return zel::text::Utf8ToUtf16(std::string_view(text, zel::text::BoundedLength(text, BD_NAME_LEN)));
+    }
+  }
+  BLUETOOTH_DEVICE_INFO info{};
+  info.dwSize = sizeof info;
+  info.Address.ullLong = bda;
+  const DWORD rc = BluetoothGetDeviceInfo(nullptr, &info);
+  if (rc == ERROR_SUCCESS) return WString(info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE));
+  m_dwLastError = CONFIG_ERROR_GETTING_DEVICENAME;
+  m_dwExtendedError = rc;
+  ZelTraceErr("ZELConfig::Initialize.  BluetoothGetdeviceInfo failed. Error = 0x%x", rc);
+  return WString();
+}
+
 std::u16string ZELConfig::getComputerName() const { return m_state->m_strComputerName; }
 BDAddress ZELConfig::getmyBDA() const { return m_state->m_myBDA.load(); }
 

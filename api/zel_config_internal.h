@@ -20,6 +20,8 @@ void RefreshServiceStates(ZELConfig& config, int rows);
 // The stack server's state of the service class on the instance's device, as GetServiceState
 // answers it; uuid replaces the class GUID's first field.
 ZEL_ITEM_STATE QueryServiceState(ZELConfig& config, WORD serviceClass, WORD uuid, const WString& name);
+// The service class on the Bluetooth base UUID, in the public GUID form.
+Guid GuidOfClass(WORD serviceClass);
 
 // "%02x:%02x:%02x:%02x:%02x:%02x" of the instance's address: the device record's key name.
 WString DeviceKeyName(ZELConfig& config);

@@ -1,5 +1,5 @@
-// ZELConfig's services: which services the device has installed, the stack server's state of
-// a service, the refresh of the stored states, and their getters.
+// ZELConfig's services: which services the device has installed, the stack server's state and
+// connection statistics of a service, the refresh of the stored states, and their getters.
 #include <algorithm>
 
 #include "api/zel_config_internal.h"
@@ -10,7 +10,9 @@
 #include "platform/base/win_error.h"
 #include "platform/bluetooth/bluetooth_api.h"
 #include "platform/text/utf.h"
+#include "platform/text/wide_string.h"
 #include "stack/ms_device_info.h"
+#include "stack/sdp_discovery.h"
 
 namespace orvapiM {
 namespace {
@@ -87,6 +89,16 @@ constexpr RowBinding kRows[] = {
     {0x1132, nullptr, &ZELConfigState::m_strMapServiceName, &ZELConfigState::m_MapState},
 };
 
+// The class GUID with its first field replaced by the service's identifier.
+GUID QueryGuid(const Guid& guid, WORD uuid) {
+  GUID query;
+  ZELConfig::ToGUID(&query, guid);
+  query.Data1 = uuid;
+  return query;
+}
+
+constexpr DWORD kServiceNameBytes = 256;
+
 }  // namespace
 
 bool ZELConfig::GetDeviceServices() {
@@ -138,11 +150,7 @@ ZEL_ITEM_STATE ZELConfig::GetServiceState(const Guid& guid, std::uint16_t uuid, 
   }
   // Without its SDK object (Initialize stopped before making it) the instance knows no state.
   if (s.m_porvAPI == nullptr) return ZEL_ITEM_STATE_DISCONNECTED;
-  const GUID query = {uuid,
-                      guid.Data2,
-                      guid.Data3,
-                      {guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                       guid.Data4[6], guid.Data4[7]}};
+  const GUID query = QueryGuid(guid, uuid);
   BYTE bda[BD_ADDR_LEN];
   s.AddressBytes(bda);
   DWORD state = 0;
@@ -154,14 +162,69 @@ ZEL_ITEM_STATE ZELConfig::GetServiceState(const Guid& guid, std::uint16_t uuid, 
   return state == ORV_APP_STATE_CONNECTED ? ZEL_ITEM_STATE_CONNECTED : ZEL_ITEM_STATE_DISCONNECTED;
 }
 
-ZEL_ITEM_STATE QueryServiceState(ZELConfig& config, WORD serviceClass, WORD uuid, const WString& name) {
+ZEL_ITEM_STATE ZELConfig::GapGetConnectionStats(const Guid& guid, std::uint16_t uuid, const std::u16string& name,
+                                                std::uint32_t* battery) {
+  ZELConfigState& s = *m_state;
+  if (battery != nullptr) *battery = 0;
+  BLUETOOTH_DEVICE_INFO info{};
+  info.dwSize = sizeof info;
+  info.Address.ullLong = s.m_myBDA.load();
+  const DWORD rc = BluetoothGetDeviceInfo(nullptr, &info);
+  if (rc != ERROR_SUCCESS) {
+    ZelTraceErr("ZELConfig::GapGetConnectionStats BluetoothGetDeviceInfo failed. error =0x%x", rc);
+    return ZEL_ITEM_STATE_DISCONNECTED;
+  }
+  if (!info.fConnected || s.m_porvAPI == nullptr) return ZEL_ITEM_STATE_DISCONNECTED;
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  tBT_CONN_STATS stats{};
+  const OrvRc sdk = s.m_porvAPI->GapGetConnectionStats(bda, QueryGuid(guid, uuid),
+                                                        zel::text::Utf16ToUtf8(name).c_str(), &stats, 1);
+  if (sdk != ORV_SUCCESS) {
+    ZelTraceErr("ZELConfig::GapGetConnectionStats GapGetApplicationState failed. error =0x%x", sdk);
+    return ZEL_ITEM_STATE_DISCONNECTED;
+  }
+  if (stats.wConnected == 0) return ZEL_ITEM_STATE_DISCONNECTED;
+  if (battery != nullptr) *battery = stats.wBatteryLevel;
+  return ZEL_ITEM_STATE_CONNECTED;
+}
+
+ZEL_ITEM_STATE ZELConfig::GetConnectionStats(const Guid& guidService, std::uint16_t uuidService) {
+  const Guid zero;
+  if (guidService.Data1 == 0 && guidService.Data2 == 0 && guidService.Data3 == 0 &&
+      std::equal(std::begin(guidService.Data4), std::end(guidService.Data4), std::begin(zero.Data4)))
+    return ZEL_ITEM_STATE_DISCONNECTED;
+  ZelTrace("ZELConfig::GetConnectionStats - Calling MSGetServiceName");
+  BYTE bda[BD_ADDR_LEN];
+  m_state->AddressBytes(bda);
+  char name[kServiceNameBytes] = {};
+  DWORD length = kServiceNameBytes;
+  if (!MsGetServiceNameFromSDP(bda, uuidService, name, &length)) return ZEL_ITEM_STATE_DISCONNECTED;
+  ZelTrace("ZELConfig::GetConnectionStats - obtained servicename");
+  const std::string_view text(name, zel::text::BoundedLength(name, kServiceNameBytes));
+  return GapGetConnectionStats(guidService, uuidService, zel::text::Utf8ToUtf16(text), nullptr);
+}
+
+std::uint32_t ZELConfig::GapGetBatteryLevel() {
+  ZELConfigState& s = *m_state;
+  std::uint32_t battery = 0;
+  GapGetConnectionStats(GuidOfClass(0x1112), s.m_uuidAGService, s.m_strAGServiceName, &battery);
+  s.m_nBatterLevel = static_cast<WORD>(battery);
+  return s.m_nBatterLevel.load();
+}
+
+Guid GuidOfClass(WORD serviceClass) {
   const GUID g = BaseGuidOf(serviceClass);
   Guid guid;
   guid.Data1 = g.Data1;
   guid.Data2 = g.Data2;
   guid.Data3 = g.Data3;
   std::copy(std::begin(g.Data4), std::end(g.Data4), guid.Data4);
-  return config.GetServiceState(guid, uuid, name);
+  return guid;
+}
+
+ZEL_ITEM_STATE QueryServiceState(ZELConfig& config, WORD serviceClass, WORD uuid, const WString& name) {
+  return config.GetServiceState(GuidOfClass(serviceClass), uuid, name);
 }
 
 void RefreshServiceRow(ZELConfig& config, ServiceRow row) {

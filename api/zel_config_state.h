@@ -7,7 +7,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "config/app_leaves.h"
 #include "config/device_settings.h"
@@ -59,6 +61,12 @@ struct ZELConfigState {
   UserData m_HidConnectDisconnectData;
   _onMAPStateChangeCallback m_mapStatusChange;
   UserData m_mapStatusChangeUserData;
+
+  // ---- File transfer callbacks (zel_config_ftp*.cpp), set on the caller's thread and raised
+  // on the file browser's, under m_callbackLock
+  _onFTPRefresh _refreshCallback;
+  _onFTPSendCompletion _ftpSendCompleteCallback;
+  UserData m_ftpuserData;
 
   // ---- Service states
   std::atomic<ZEL_ITEM_STATE> m_AGserviceState{ZEL_ITEM_STATE_DISCONNECTED};
@@ -123,6 +131,20 @@ struct ZELConfigState {
 
   // ---- Other handles
   HANDLE m_hAmpfl = INVALID_HANDLE_VALUE;
+
+  // ---- Identity answers kept for the instance's life
+  // IsPeeriOS: -1 until looked up, then 0 or 1.
+  std::atomic<int> m_peerIsIos{-1};
+  std::atomic<WORD> m_nBatterLevel{0};
+  // The services StopServices switched off, until StartServices switches them on again.
+  std::vector<DWORD> m_UUIDS;
+  // The icon cache: index -1 until the file-name member ran.
+  std::int32_t m_nDeviceIconIndex = -1;
+  std::int32_t m_nLocalDeviceIconIndex = -1;
+  std::optional<std::u16string> m_strDeviceIconPath;
+  std::optional<std::u16string> m_strLocalDeviceIconPath;
+  // The event the send flow creates and waits on; SetUICloseEvent signals it.
+  std::atomic<HANDLE> m_UICloseEvent{nullptr};
 
   // ---- Dial-up: the notification thread and the connection it watches
   HANDLE m_hEventDialupNotification = nullptr;

@@ -127,6 +127,12 @@ bool CBtnCommandStateMgr::StartExecute() {
 bool CBtnCommandStateMgr::ExecuteNext() {
   cLock lock(&m_cs);
   lock.Lock();
+  if (m_fAbortAtNextStep.exchange(false)) {
+    // A cancel seen while a command ran: the abort takes the place of the rest of the job;
+    // with nothing open to abort the job just ends.
+    if (ExecuteAbortFTPCmd()) return true;
+    ClearCommands();
+  }
   if (!m_arrCommands.empty()) m_arrCommands.erase(m_arrCommands.begin());
   if (!m_arrCommands.empty()) return RunHead();
   if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->CallRefreshHook();
@@ -190,6 +196,7 @@ void CBtnCommandStateMgr::SetCurrentAppState(eAPP_STATE eState) {
   cLock lock(&m_cs);
   lock.Lock();
   ZelTrace("CBtnCommandStateMgr::SetCurrentAppState(%d)", static_cast<int>(eState));
+  if (m_eAppState == eIdle && eState != eIdle) m_dwJobResult.store(0);
   m_eAppState = eState;
 }
 

@@ -3,6 +3,7 @@
 // calls the refresh hook when the queue runs empty.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/kernel/sync.h"
 
 class CBtnFtpCommand;
+class CFileTransferDlg;
 class CDeviceFolderMgr;
 class CFolderItem;
 
@@ -21,6 +23,8 @@ inline constexpr UINT_PTR FTP_TIMER_OPEN = 10012;   // the open time-out on an o
 inline constexpr UINT_PTR FTP_TIMER_ABORT = 10013;  // the abort watchdog on an owner window
 inline constexpr DWORD FTP_OPEN_TIMEOUT_MS = 120000;
 inline constexpr DWORD FTP_ABORT_WATCHDOG_MS = 4000;
+// The first status line of every job's progress window.
+inline constexpr UINT IDS_FTP_PLEASE_WAIT = 11049;
 
 class CBtnCommandStateMgr final : public ICommandStateMgr {
  public:
@@ -32,6 +36,8 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
     eRename = 4,
     eDelete = 5,
     eGet = 6,
+    eFilePrint = 8,  // a file action job prints its file
+    eFileEmail = 9,  // a file action job mails its file
     eAborting = 10,
   };
 
@@ -67,9 +73,10 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   void ResetConnection();
   bool ExecuteAbortFTPCmd();
   bool AbortAndCloseConnection();
-  // The failed result's error text in a message box over GetOwnerWindow.
+  // The failed result's error text in a message box over GetOwnerWindow; the job's failure.
   void ShowError(DWORD dwCode);
-  // Resource string nId in a message box over GetOwnerWindow.
+  // Resource string nId (a failure's message) in a message box over GetOwnerWindow; the job's
+  // failure (ORV_ERROR_GENERAL).
   void ShowResString(UINT nId);
 
   // The manager's recursive lock: taken before the owner's and the items' locks.
@@ -100,6 +107,88 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   // The folder a change-folder request is stepping into (its response's folder).
   CFolderItem* GetStepFolder();
   void SetStepFolder(CFolderItem* pFolder);
+
+  // ---- Per-job values (each job entry sets them; atomics, as SDK callbacks read them) --------
+  DWORD GetFileCount() { return m_dwFileCount.load(); }
+  void SetFileCount(DWORD dwCount) { m_dwFileCount.store(dwCount); }
+  void AddToFileCount(DWORD dwCount) { m_dwFileCount.fetch_add(dwCount); }
+  DWORD GetCurrentFileNumber() { return m_dwCurrentFileNumber.load(); }
+  void SetCurrentFileNumber(DWORD dwNumber) { m_dwCurrentFileNumber.store(dwNumber); }
+  void IncrementCurrentFileNumber() { m_dwCurrentFileNumber.fetch_add(1); }
+  DWORD GetCurrentFileTotal() { return m_dwCurrentFileTotal.load(); }
+  void SetCurrentFileTotal(DWORD dwBytes) { m_dwCurrentFileTotal.store(dwBytes); }
+  DWORD GetJobBytesDone() { return m_dwJobBytesDone.load(); }
+  void SetJobBytesDone(DWORD dwBytes) { m_dwJobBytesDone.store(dwBytes); }
+  void AddToJobBytesDone(ULONGLONG ullBytes) {  // 32-bit like the job total: capped, not wrapped
+    DWORD dwOld = m_dwJobBytesDone.load();
+    while (!m_dwJobBytesDone.compare_exchange_weak(
+        dwOld, static_cast<DWORD>(ullBytes >= 0xFFFFFFFFu - dwOld ? 0xFFFFFFFFu : dwOld + ullBytes))) {
+    }
+  }
+  // Set: every further conflict of the job is replaced without asking.
+  bool IsReplaceAnswer() { return m_fReplaceAnswer.load(); }
+  void SetReplaceAnswer(bool fReplace) { m_fReplaceAnswer.store(fReplace); }
+  // The last conflict prompt's result (0x80 added when it holds for the next conflicts).
+  DWORD GetAnswerForAll() { return m_dwAnswerForAll.load(); }
+  void SetAnswerForAll(DWORD dwAnswer) { m_dwAnswerForAll.store(dwAnswer); }
+
+  // ---- Job result: 0, or the first failure of the job under way or last ended (an SDK
+  // result shown, ORV_ERROR_GENERAL for an open that failed with a message, ORV_ERROR_NOT_CONNECTED
+  // when the stack went down, ERROR_CANCELLED after an abort): what the refresh hook's caller
+  // reads. A job entry's state change out of idle starts it at 0.
+  DWORD GetJobResult() { return m_dwJobResult.load(); }
+  void RecordJobFailure(DWORD dwResult) {
+    DWORD dwNone = 0;
+    m_dwJobResult.compare_exchange_strong(dwNone, dwResult);
+  }
+
+  // ---- Jobs (Execute...Cmd): each clears the queue, sets its state, queues its commands and
+  // starts the first; true when it started.
+  // nDepth: a CBtnFolderListing::EDepth; the folder's listing state becomes 1 first.
+  bool ExecuteFolderListingCmd(CFolderItem* pFolder, DWORD nDepth, bool fShowProgress);
+  bool ExecuteDeleteCmd(CFolderItem* pFolder, const std::vector<CFolderItem*>& items);
+  bool ExecuteRenameCmd(CFolderItem* pFolder, const WString& newName);
+  bool ExecuteGetFileFolderCmd(CFolderItem* pFolder, const std::vector<CFolderItem*>& items,
+                               const WString& destination, bool fMove);
+  bool ExecuteFileActionCmd(CFolderItem* pFolder, CFolderItem* pFile);
+  // Sends the local files, then the local folders, into pTarget; fMove deletes each source
+  // once the device took it. False for an empty list.
+  bool ExecutePutFileFolderCmd(CFolderItem* pTarget, const std::vector<WString>& paths, bool fMove);
+  // Creates name in pParent (a safe single name: false, nothing queued, otherwise).
+  bool ExecuteNewFolderCmd(CFolderItem* pParent, const WString& name);
+  // The name a CBtnNewFolder asked the device to create (its response records it).
+  WString GetNewFolderName();
+  void SetNewFolderName(const WString& name);
+  // Re-list(f): queues List(f, 0) unless f's listing is cached (state 2).
+  void AddRelistCommand(CFolderItem* pFolder);
+  // The item's parent path, its display name, a line break and the error text in a message box
+  // over GetOwnerWindow; the job's failure.
+  void ShowItemError(CFolderItem* pItem, DWORD dwCode);
+  // A job entry's window once StartExecute returned true: created, titled, brought to the top
+  // and shown; the entry then fills its lines.
+  std::shared_ptr<CFileTransferDlg> OpenJobProgressDlg(const WString& title);
+  // Files left = file count - current file number + 1, when a window exists and the job total
+  // is 0 (a job that counts bytes moves its bar by them instead).
+  void ShowFilesLeft();
+
+  // ---- Progress window: the job's CFileTransferDlg (ftp/file_transfer_dlg.h) or NULL --------
+  // Shared: the reset that forgets it may run on another thread while a caller still uses it.
+  std::shared_ptr<CFileTransferDlg> GetProgressDlg();
+  void SetProgressDlg(std::shared_ptr<CFileTransferDlg> pDlg);
+  // A new window for this manager, stored as its progress window (a job entry's step once
+  // StartExecute returned true).
+  std::shared_ptr<CFileTransferDlg> CreateProgressDlg();
+  // Forgets the window without ending it.
+  void ClearProgressDlg();
+  // Forgets the window and ends it (a reset, the stack going down).
+  void EndProgressDlg();
+  void SetAbortRequested(bool fRequested);
+  // A user cancel seen by the progress window: the abort runs at the next step (ExecuteNext),
+  // never inside the command that updated the window, or at once from the progress callback.
+  void RequestAbortAtNextStep() { m_fAbortAtNextStep.store(true); }
+  // The SDK's file-transfer progress (user data: the manager): the bar and the time-left line.
+  static void OnFtpProgressCallback(void* pUserData, DWORD hConnection, DWORD dwBytesDone, DWORD dwBytesTotal,
+                                    DWORD result);
 
   // ---- SDK callbacks (user data: the manager) ----------------------------------------------
   static void OnStackStateChangedCallback(void* pUserData, DWORD dwState);
@@ -133,4 +222,14 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   bool m_fQuietFolderErrors = false;
   bool m_fExecuting = false;
   HWND m_hwndOwner = nullptr;
+  std::shared_ptr<CFileTransferDlg> m_pProgressDlg;
+  std::atomic<bool> m_fAbortAtNextStep{false};
+  std::atomic<DWORD> m_dwFileCount{0};
+  std::atomic<DWORD> m_dwCurrentFileNumber{0};
+  std::atomic<DWORD> m_dwCurrentFileTotal{0};
+  std::atomic<DWORD> m_dwJobBytesDone{0};
+  std::atomic<bool> m_fReplaceAnswer{false};
+  std::atomic<DWORD> m_dwAnswerForAll{0};
+  std::atomic<DWORD> m_dwJobResult{0};
+  WString m_strNewFolderName;
 };

@@ -74,6 +74,7 @@ void CBtnCommandStateMgr::ResetConnection() {
   m_eAppState = eIdle;
   m_pCurrentFolder = nullptr;
   ClearCopyFolderValue();
+  EndProgressDlg();
 }
 
 bool CBtnCommandStateMgr::ExecuteAbortFTPCmd() {
@@ -85,6 +86,7 @@ bool CBtnCommandStateMgr::ExecuteAbortFTPCmd() {
   }
   if (m_eAppState == eAborting) return true;
   m_fAbortRequested = true;
+  RecordJobFailure(ERROR_CANCELLED);
   SetCurrentAppState(eAborting);
   ClearCommands();
   AddCommand(new CBtnAbortFtpCmd());
@@ -117,10 +119,12 @@ bool CBtnCommandStateMgr::AbortAndCloseConnection() {
 }
 
 void CBtnCommandStateMgr::ShowError(DWORD dwCode) {
+  RecordJobFailure(dwCode);
   if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->BtMessageBox(GetOwnerWindow(), pBridge->GetAppsErrorText(dwCode));
 }
 
 void CBtnCommandStateMgr::ShowResString(UINT nId) {
+  RecordJobFailure(ORV_ERROR_GENERAL);
   if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->BtMessageBox(GetOwnerWindow(), pBridge->LoadResString(nId));
 }
 
@@ -128,7 +132,9 @@ void CBtnCommandStateMgr::OnStackStateChangedCallback(void* pUserData, DWORD dwS
   auto* pMgr = static_cast<CBtnCommandStateMgr*>(pUserData);
   if (dwState != ORV_STACK_STATE_DOWN) return;
   ZelTrace("CBtnCommandStateMgr::OnStackStateChangedCallback stack down");
+  pMgr->RecordJobFailure(ORV_ERROR_NOT_CONNECTED);
   pMgr->AbortAndCloseConnection();
+  pMgr->EndProgressDlg();
   pMgr->ClearOrvApi();
   // The job ended with the stack: its caller learns it from the refresh hook.
   if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->CallRefreshHook();

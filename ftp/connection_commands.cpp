@@ -193,6 +193,7 @@ void CBtnBrowseFolder::Browse(CFolderItem* pTarget) {
 }
 
 bool CBtnBrowseFolder::Execute() {
+  if (!m_pTarget && m_pParent) m_pTarget = m_pParent->FindChildByName(m_strName);
   Browse(m_pTarget);
   return m_pMgr->ExecuteNext();
 }

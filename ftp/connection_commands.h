@@ -82,9 +82,17 @@ class CBtnFolderListing final : public CBtnFtpCommand {
 class CBtnBrowseFolder final : public CBtnFtpCommand {
  public:
   explicit CBtnBrowseFolder(CFolderItem* pTarget) : CBtnFtpCommand(pTarget) {}
+  // No target yet: it is the parent's child of that name when the command runs (a folder an
+  // earlier command of the job creates).
+  CBtnBrowseFolder(CFolderItem* pParent, const WString& name)
+      : CBtnFtpCommand(nullptr), m_pParent(pParent), m_strName(name) {}
   bool Execute() override;
   // Only the hook: what a response does in place, where the running command must stay queued.
   static void Browse(CFolderItem* pTarget);
+
+ private:
+  CFolderItem* m_pParent = nullptr;
+  WString m_strName;
 };
 
 // Aborts the running transfer; its response, or the watchdog, closes the connection.

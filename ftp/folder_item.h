@@ -58,6 +58,13 @@ class CFolderItem {
   // Appends all children, then applies the same rule to each child in order.
   void GetAllChildren(std::vector<CFolderItem*>& out);
   void DeleteAllChildren();  // and the state becomes eNotListed
+  // Removes and deletes one child (after the device deleted it); FALSE when it is none of them.
+  BOOL DeleteChild(CFolderItem* pChild);
+  // What a send or a new folder made on the device: the child of that name (an item of the
+  // other kind is replaced), or a new one at the end, with the listing state of SetListedState,
+  // the size, and obexTime as its created, modified and accessed times. NULL for a name that
+  // could not be one path component (IsSafeRemoteName).
+  CFolderItem* RecordChild(std::u16string_view name, BOOL fFolder, ULONGLONG ullSize, std::u16string_view obexTime);
   // The first child whose raw name, or (for a name that had XML escapes) display name, equals
   // name ignoring case; its position goes to *pnPos when asked.
   CFolderItem* FindChildByName(std::u16string_view name, size_t* pnPos = nullptr);

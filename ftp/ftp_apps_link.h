@@ -5,6 +5,7 @@
 
 #include "package/sdk/orv_api.h"
 #include "platform/shell/shell_types.h"
+#include "platform/base/win_error.h"
 #include "platform/base/win_types.h"
 
 class CFolderItem;
@@ -24,6 +25,15 @@ class IFtpAppsBridge {
                                         tBT_SERVICE_INFO* pServices) = 0;
   // Drops the bridge's own SDK object (its connection broke); the next lookup makes a new one.
   virtual void CloseOrvApi() = 0;
+  // The folder that receives the local copies of remote files to open, print or mail; empty
+  // when the bridge has none.
+  virtual WString GetLocalCopyFolder() { return WString(); }
+  // Runs the command of the file's context menu named by verb ("print") for hwndOwner; the
+  // shell's result, E_NOTIMPL when the bridge has no shell.
+  virtual HRESULT InvokeShellVerb(LPCWSTR pszPath, LPCWSTR pszVerb, HWND hwndOwner) {
+    (void)pszPath, (void)pszVerb, (void)hwndOwner;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IFtpAppsBridge() = default;

@@ -16,3 +16,4 @@ zelcfg settings services
 zelcfg settings device 02:5a:11:c0:10:01
 zelcfg sdp 02:5a:11:c0:10:01
 zelcfg info 02:5a:11:c0:10:01
+zelcfg --scenario tools/zelcfg/demo/phone-files.json ls 02:5a:11:c0:10:01 /Documents

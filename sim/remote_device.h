@@ -23,6 +23,8 @@ struct RemoteDevice {
   RemoteVersion version;
   std::int8_t rssi = -60;  // signal strength in dBm, as the link reports it while connected
   std::vector<Service> services;
+  // The host directory holding its OBEX folder tree (sim/scenario_remote_folder.h); "": none.
+  std::string remoteFolder;
   // Richer per-device contents (folders, phone book, calendar, modem, GATT) join as optional
   // sections here, so a device without them stays as small as this.
 

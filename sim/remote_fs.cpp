@@ -325,9 +325,15 @@ StackRc RemoteFileServer::CreateFolder(std::uint32_t handle, std::string_view na
   return core.Request(conn.session, FtpOp::CreateFolder, handle, JoinPath(conn.folder, item), rc,
                       OnConnection(&core, handle, StackEventKind::FtpCreateResponse,
                                    [&core, item](Connection& c, StackEvent& e) {
+                                     // As an OBEX server does: creating enters the folder, and a
+                                     // folder that is there already is entered with success.
                                      std::error_code ec;
                                      e.text = Utf8ToUtf16(item);
-                                     if (!fs::create_directory(core.FolderOf(c) / item, ec)) e.status = kFtpForbidden;
+                                     const fs::path folder = core.FolderOf(c) / item;
+                                     if (fs::create_directory(folder, ec) || fs::is_directory(folder, ec))
+                                       c.folder.push_back(item);
+                                     else
+                                       e.status = kFtpForbidden;
                                    }),
                       StackEventKind::FtpCreateResponse);
 }

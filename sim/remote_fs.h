@@ -71,7 +71,8 @@ class RemoteFileServer {
   StackRc Put(std::uint32_t handle, const std::filesystem::path& localFile);
   // Copies a file of the current folder to the host path: FtpProgress, then FtpGetResponse.
   StackRc Get(std::uint32_t handle, std::string_view name, const std::filesystem::path& localFile);
-  StackRc CreateFolder(std::uint32_t handle, std::string_view name);  // FtpCreateResponse
+  // Creates the folder (one already there is kept) and enters it. FtpCreateResponse
+  StackRc CreateFolder(std::uint32_t handle, std::string_view name);
   StackRc Delete(std::uint32_t handle, std::string_view name);  // FtpDeleteResponse: file or empty folder
   StackRc Abort(std::uint32_t handle);  // FtpAbortResponse
   // FtpCloseResponse; closing a handle that was closed before is accepted and answered again.

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "sim/scenario_limits.h"
+#include "sim/scenario_remote_folder.h"
 #include "sim/scenario_sections.h"
 #include "sim/sdp_description.h"
 
@@ -75,7 +76,7 @@ bool ReadDevice(const Json& value, const std::string& path, ReadProblem& problem
   r.Bool("connected", &device.connected);
   r.Bool("lowEnergy", &device.lowEnergy);
   const Json* services = r.Array("services", kMaxServicesPerDevice);
-  if (!r.RejectUnknownMembers()) return false;
+  if (!ReadRemoteFolder(r, problem, &device.remoteFolder) || !r.RejectUnknownMembers()) return false;
   if (services) {
     const std::string servicesPath = MemberPath(path, "services");
     for (size_t i = 0; i < services->size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "sim/json_reader.h"
 #include "sim/scenario_limits.h"
+#include "sim/scenario_remote_folder.h"
 #include "sim/scenario_sections.h"
 
 namespace sim {
@@ -114,7 +115,15 @@ LoadResult LoadScenarioFile(const std::string& path, Scenario* out) {
     if (got < sizeof chunk) break;
   }
   if (std::ferror(file.get())) return Failure(std::string("cannot read: ") + std::strerror(errno));
-  return ParseScenario(text, out);
+  Scenario scenario;
+  if (LoadResult parsed = ParseScenario(text, &scenario); !parsed.ok) return parsed;
+  // Folder trees named in the file are found beside it.
+  std::string error;
+  if (!ResolveRemoteFolders(std::filesystem::path(path).parent_path(), &scenario.devices, &error)) {
+    return Failure(std::move(error));
+  }
+  *out = std::move(scenario);
+  return {true, {}};
 }
 
 }  // namespace sim

@@ -71,6 +71,8 @@ struct HICON__;
 using HICON = HICON__*;
 struct HMENU__;
 using HMENU = HMENU__*;
+// Movable global memory (GlobalAlloc, clipboard data, loaded resources).
+using HGLOBAL = HANDLE;
 
 using FARPROC = void (*)();
 

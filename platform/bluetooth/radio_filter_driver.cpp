@@ -1,4 +1,5 @@
-// The radio filter driver stand-in: answers the signal-strength request from the world.
+// The radio filter driver stand-in: answers the signal-strength request from the world and
+// sets the world radio's scan mode.
 #include "platform/bluetooth/radio_filter_driver.h"
 
 #include "platform/base/win_error.h"
@@ -11,6 +12,10 @@ namespace {
 class RadioFilterDriver : public file::DeviceHandler {
  public:
   void Start(std::shared_ptr<file::IoRequest> request) override {
+    if (request->Kind() == file::IoKind::Control && request->ControlCode() == IOCTL_ZELAMPFL_SET_SCAN_MODE) {
+      SetScanMode(*request);
+      return;
+    }
     if (request->Kind() != file::IoKind::Control || request->ControlCode() != IOCTL_ZELAMPFL_GET_RSSI) {
       request->Complete(ERROR_INVALID_FUNCTION);
       return;
@@ -33,6 +38,30 @@ class RadioFilterDriver : public file::DeviceHandler {
     }
     const BYTE rssi = static_cast<BYTE>(device->rssi);
     request->Complete(ERROR_SUCCESS, std::span<const BYTE>(&rssi, 1));
+  }
+
+ private:
+  static void SetScanMode(file::IoRequest& request) {
+    const auto& input = request.Input();
+    if (input.size() != 1 || input[0] > (ZELAMPFL_SCAN_INQUIRY | ZELAMPFL_SCAN_PAGE)) {
+      request.Complete(ERROR_INVALID_PARAMETER);
+      return;
+    }
+    if (request.OutputCapacity() < 3) {
+      request.Complete(ERROR_INSUFFICIENT_BUFFER);
+      return;
+    }
+    const BYTE mode = input[0];
+    const bool changed = detail::ActiveRadio() && sim::TheWorld().UpdateRadio([mode](sim::LocalRadio& radio) {
+      radio.discoverable = (mode & ZELAMPFL_SCAN_INQUIRY) != 0;
+      radio.connectable = (mode & ZELAMPFL_SCAN_PAGE) != 0;
+    });
+    if (!changed) {
+      request.Complete(ERROR_DEVICE_NOT_CONNECTED);
+      return;
+    }
+    const BYTE answer[3] = {mode, 0, 0};
+    request.Complete(ERROR_SUCCESS, answer);
   }
 };
 

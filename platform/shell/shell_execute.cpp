@@ -6,6 +6,7 @@
 
 #include "platform/file/file_attributes.h"
 #include "platform/file/file_types.h"
+#include "platform/shell/shell_actions.h"
 
 namespace zel::shell {
 namespace {
@@ -45,7 +46,7 @@ void ScriptShellExecuteResult(INT_PTR result) {
 
 }  // namespace zel::shell
 
-HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int showCommand) {
+HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int showCommand) {
   using zel::shell::Log;
   INT_PTR result = 0;
   {
@@ -57,6 +58,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
   }
   if (result == 0)
     result = file != nullptr && GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES ? SHELL_EXECUTE_OPENED : SE_ERR_FNF;
+  zel::shell::RecordShellAction({zel::shell::ShellActionSource::ShellExecute, zel::shell::Text(verb),
+                                 zel::shell::Text(file), zel::shell::Text(parameters), hwnd});
   std::lock_guard<std::mutex> hold(Log().lock);
   if (Log().calls.size() < zel::shell::kMaxCalls)
     Log().calls.push_back({zel::shell::Text(verb), verb != nullptr, zel::shell::Text(file),

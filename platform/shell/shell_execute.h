@@ -10,6 +10,7 @@
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
 inline constexpr INT_PTR SE_ERR_FNF = 2;
 inline constexpr INT_PTR SE_ERR_PNF = 3;
 inline constexpr INT_PTR SE_ERR_ACCESSDENIED = 5;

@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kWidth = 68;  // text columns inside the box
 constexpr int kAttempts = 3;
 constexpr size_t kMaxLine = 256;
+constexpr size_t kStatusWidth = 40;  // characters of the progress status after the bar
 
 // Splits into lines of at most kWidth characters, breaking at spaces where it can.
 std::vector<std::u16string> Wrap(const std::u16string& text) {
@@ -163,6 +164,7 @@ bool ConsolePresenter::UpdateProgress(const ProgressState& state) {
   if (state.phase == ProgressState::Phase::Opened) {
     std::fprintf(m_out, "%s\n", text::Utf16ToUtf8(state.title).c_str());
     m_lastPercent = -1;
+    m_lastStatusWidth = 0;
   }
   if (state.phase == ProgressState::Phase::Closed) {
     std::fprintf(m_out, "%s", terminal && m_lastPercent >= 0 ? "\n" : "");
@@ -175,9 +177,15 @@ bool ConsolePresenter::UpdateProgress(const ProgressState& state) {
   if (!terminal && m_lastPercent >= 0 && percent / 10 == m_lastPercent / 10) return false;
   m_lastPercent = percent;
   const size_t filled = state.marquee ? 0 : static_cast<size_t>(percent) * 30 / 100;
+  // The status is cut so that the bar stays on one line; on a terminal it is padded to the
+  // width of the last one, which the redraw in place would otherwise leave behind.
+  std::u16string status = state.lines[0].substr(0, kStatusWidth);
+  const size_t width = status.size();
+  if (terminal && width < m_lastStatusWidth) status.append(m_lastStatusWidth - width, u' ');
+  m_lastStatusWidth = width;
   std::fprintf(m_out, "%s[%s%s] %3d%% %s%s", terminal ? "\r" : "", std::string(filled, '#').c_str(),
                std::string(30 - filled, state.marquee ? '~' : '-').c_str(), state.marquee ? 0 : percent,
-               text::Utf16ToUtf8(state.lines[0]).c_str(), terminal ? "" : "\n");
+               text::Utf16ToUtf8(status).c_str(), terminal ? "" : "\n");
   std::fflush(m_out);
   return false;
 }

@@ -18,6 +18,8 @@ class ConsolePresenter : public Presenter {
   DialogAnswer Show(const DialogModel& model) override;
   // Draws a bar; the console offers no way to cancel.
   bool UpdateProgress(const ProgressState& state) override;
+  // Reads a path only when interactive; otherwise nothing is chosen.
+  FileDialogAnswer ShowFileDialog(const FileDialogModel& model) override;
 
  private:
   bool Interactive() const;
@@ -31,6 +33,7 @@ class ConsolePresenter : public Presenter {
   Input m_input;
   std::mutex m_lock;
   int m_lastPercent = -1;
+  size_t m_lastStatusWidth = 0;
 };
 
 }  // namespace zel::ui

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/ui/dialog_model.h"
+#include "platform/ui/file_dialog_model.h"
 
 namespace zel::ui {
 
@@ -15,6 +16,8 @@ class Presenter {
   virtual DialogAnswer Show(const DialogModel& model) = 0;
   // A modeless progress dialog opened, changed or closed; true when the user has asked to cancel.
   virtual bool UpdateProgress(const ProgressState& state) = 0;
+  // The open-file dialog (GetOpenFileNameW): returns when the user has chosen or cancelled.
+  virtual FileDialogAnswer ShowFileDialog(const FileDialogModel& model) = 0;
 };
 
 // Thread-safe. Returns the presenter that was current; null restores the console presenter.

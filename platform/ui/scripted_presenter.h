@@ -33,6 +33,7 @@ class ScriptedPresenter : public Presenter {
 
   DialogAnswer Show(const DialogModel& model) override;
   bool UpdateProgress(const ProgressState& state) override;
+  FileDialogAnswer ShowFileDialog(const FileDialogModel& model) override;
 
  private:
   mutable std::mutex m_lock;

@@ -8,8 +8,8 @@ namespace zelcfg {
 std::span<const Command> Commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> commands;
-    for (auto group : {DeviceCommands(), SdpCommands(), InfoCommands(), WatchCommands(), SettingsCommands(), ParseCommands(),
-                       HelpCommands()}) {
+    for (auto group : {DeviceCommands(), SdpCommands(), InfoCommands(), WatchCommands(), LsCommands(), MkdirCommands(),
+                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(), HelpCommands()}) {
       commands.insert(commands.end(), group.begin(), group.end());
     }
     return commands;

@@ -47,6 +47,11 @@ std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
 std::span<const Command> InfoCommands();
 std::span<const Command> WatchCommands();
+std::span<const Command> LsCommands();
+std::span<const Command> MkdirCommands();
+std::span<const Command> PutCommands();
+std::span<const Command> RmCommands();
+std::span<const Command> GetCommands();
 // "info" and "watch" (commands_info.cpp): a result code's name and number, "CONFIG_SUCCESS (0)",
 // and a device address "xx:xx:xx:xx:xx:xx" as the configuration object takes it.
 std::string RetcodeText(std::uint32_t code);

@@ -61,6 +61,14 @@ constexpr std::array<const char*, 41> kRetcodeNames = {"CONFIG_SUCCESS",
                                                        "SMS_NOT_SUPPORTED",
                                                        "SYNC_ERROR_SYNC_BUSY"};
 
+constexpr std::array<const char*, 16> kDeviceTypeNames = {
+    "unknown",  "phone",  "modem",   "PDA",    "computer", "mono headset",   "stereo headset",  "universal headset",
+    "keyboard", "mouse",  "printer", "hi-fi audio", "camera", "laptop", "portable audio", "proximity fob"};
+
+std::string DeviceTypeText(ZEL_DEVICE_TYPE type) {
+  return type < kDeviceTypeNames.size() ? kDeviceTypeNames[type] : std::to_string(static_cast<unsigned>(type));
+}
+
 std::string StateText(ZEL_ITEM_STATE state) {
   switch (state) {
     case ZEL_ITEM_STATE_DISCONNECTED:
@@ -73,6 +81,11 @@ std::string StateText(ZEL_ITEM_STATE state) {
       return "disconnecting";
   }
   return std::to_string(static_cast<unsigned>(state));
+}
+
+// A 16-bit service class on the Bluetooth base UUID.
+Guid GuidOfServiceClass(std::uint16_t serviceClass) {
+  return Guid{serviceClass, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB}};
 }
 
 int RunInfo(CommandContext& context) {
@@ -90,6 +103,14 @@ int RunInfo(CommandContext& context) {
   identity.AddRow({"COMPUTER", zel::text::Utf16ToUtf8(config.getComputerName())});
   identity.AddRow({"INITIALIZE", RetcodeText(result)});
   identity.AddRow({"EXTENDED", zel::text::FormatA("0x%08x", config.m_dwExtendedError)});
+  identity.AddRow({"TYPE", DeviceTypeText(config.GetDeviceType())});
+  identity.AddRow({"TRUSTED", std::string(YesNo(config.IsDeviceTrusted()))});
+  // The audio gateway link's connection statistics carry the device's battery level.
+  std::uint32_t battery = 0;
+  const ZEL_ITEM_STATE gatewayLink = config.GapGetConnectionStats(GuidOfServiceClass(0x1112), 0x1112, u"", &battery);
+  identity.AddRow({"AG LINK", StateText(gatewayLink)});
+  identity.AddRow(
+      {"BATTERY", gatewayLink == ZEL_ITEM_STATE_CONNECTED ? std::to_string(config.GapGetBatteryLevel()) + "%" : "-"});
   identity.Write(context.out);
   context.out << "\n";
 

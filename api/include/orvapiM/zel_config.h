@@ -15,6 +15,7 @@
 #include "orvapiM/zel_types.h"
 
 struct GUID;
+struct BLUETOOTH_ADDRESS_STRUCT;
 struct tBT_SERVICE_INFO;
 
 namespace orvapiM {
@@ -108,6 +109,72 @@ class ZELConfig {
   ZEL_ITEM_STATE GetServiceState(const Guid& guid, std::uint16_t uuid, const std::u16string& name);
   std::uint32_t DisableAutomaticUIDisplay();
   void CloseAmpfl();
+  // The name of any device (low-energy ones through the stack adapter); empty, with
+  // CONFIG_ERROR_GETTING_DEVICENAME in m_dwLastError, when it cannot be read.
+  std::u16string getDeviceName(BDAddress bda);
+  // From the device's class of device; ZEL_DEVICE_UNKNOWN when the class cannot be read.
+  ZEL_DEVICE_TYPE GetDeviceType();
+  bool IsDeviceTrusted();
+  // The per-user trust mask, and the object-push file options that trust implies.
+  void SetDeviceTrust(bool fTrust);
+  static bool BluetoothEnableRadio(bool fEnable);
+  std::uint32_t IsBtRadioOn();
+  bool IsWin7HelpEnabled();
+  static std::uint32_t BTIsVersionPresent(std::uint8_t major, std::uint8_t minor);
+  // The system's error of forgetting the device's pairing.
+  std::uint32_t RemoveDevice();
+  // Paired or remembered devices, without inquiry, in the order the system lists them.
+  static std::vector<BDAddress> FindDeviceAddrs();
+  // Whether the peer is an iOS device; looked up once per instance.
+  bool IsPeeriOS();
+  // Through the radio filter device, whose handle stays open until CloseAmpfl or Dispose.
+  bool SetDiscoverable(bool fEnable);
+  // Address: 64-bit (least significant byte first) to six bytes (most significant first) and
+  // back; class of device: 32-bit to three bytes and back (only the low three bytes written).
+  static void BthAddrToBDA(std::uint8_t* bda, BDAddress btha);
+  static void BDAToBthAddr(BDAddress* btha, const std::uint8_t* bda);
+  // The internal form, so that members using the system's address record keep reaching it.
+  static void BDAToBthAddr(BLUETOOTH_ADDRESS_STRUCT* btha, const std::uint8_t* bda);
+  static void BthCodToDC(std::uint8_t* dc, std::uint32_t bthc);
+  static void DCToBthCod(const std::uint8_t* dc, std::uint32_t* bthc);
+  // The battery level is 0 unless the service is connected.
+  ZEL_ITEM_STATE GapGetConnectionStats(const Guid& guid, std::uint16_t uuid, const std::u16string& name,
+                                       std::uint32_t* battery);
+  // The service's name comes from the device's SDP records; an all-zero GUID asks nothing.
+  ZEL_ITEM_STATE GetConnectionStats(const Guid& guidService, std::uint16_t uuidService);
+  // Of the audio gateway service; kept in the instance.
+  std::uint32_t GapGetBatteryLevel();
+  static GUID* ToGUID(GUID* out, const Guid& guid);
+  // Switch the automatically started services off, and back on. Every service a StopServices
+  // switched off comes back at the next StartServices, however many StopServices ran.
+  void StopServices();
+  void StartServices();
+  // The system's Bluetooth control panel's own texts; empty when they cannot be read.
+  std::u16string GetAddaBluetoothDeviceString();
+  std::u16string GetShowBluetoothDevicesString();
+  std::u16string GetOpenBluetoothSettingsString();
+  std::u16string GetTurnBluetoothAdapterOnString();
+  std::u16string GetTurnBluetoothAdapterOffString();
+  // The string an "@library,-id" value under HKLM\szLibName names, into szBuf (cbBuf
+  // characters, always terminated, empty when nothing was loaded). 0, or the registry or
+  // system error.
+  std::uint32_t BT_LoadStringFromLibrary(const char16_t* szLibName, const char16_t* szKeyName, char16_t* szBuf,
+                                         std::uint32_t cbBuf);
+  std::int32_t GetDeviceIconIndex() const;
+  std::int32_t GetLocalDeviceIconIndex() const;
+  std::u16string GetDeviceIconFilename();
+  std::u16string GetLocalDeviceIconFilename();
+  // The help topic of the device's type in the system's help pane.
+  void ShowHelp();
+  // Starts the package's device program for the device.
+  void launchDeviceUI();
+  // The system's selection dialog, offering only devices not yet paired; CONFIG_SUCCESS.
+  static ZEL_CONFIG_RETCODE ConnectToAnotherDevice();
+  // The tray program's wait window: shown with a resource string (0: the default), closed.
+  void TellZelTrayToDisplayWaitDialog(std::uint32_t id);
+  void TellZelTrayToCloseWaitDialog();
+  // Signals the event the send flow waits on.
+  void SetUICloseEvent();
 
   // ---- Device window events ---------------------------------------------------------------------
   void DeviceChangeNotification();
@@ -141,6 +208,31 @@ class ZELConfig {
   void SetOnMAPStatusChangedCallback(_onMAPStateChangeCallback callback, const UserData& userData);
   std::uint32_t DialupNotificationThreadProcInternal();
 
+  // ---- File transfer (zel_config_ftp*.cpp) ------------------------------------------------------
+  // Lists the folder (0xFFFFFFFF: the root; the device's folder manager is made when there is
+  // none) and later raises refreshCallback with its folders. 0, or FOLDER_ENUM_FAILED.
+  ZEL_CONFIG_RETCODE GetFolderEnumeration(std::uint32_t dwCurrentFolderID, _onFTPRefresh refreshCallback,
+                                          const UserData& userData);
+  // Sends the local files and folders into the folder and later raises sendCompletionCallback
+  // with the send's result. 0, FOLDER_ENUM_FAILED or FTP_SEND_FAILED.
+  ZEL_CONFIG_RETCODE SendFilesToDestination(std::uint32_t destFolderID,
+                                            const std::vector<std::u16string>& fileAndfolderNames,
+                                            _onFTPSendCompletion sendCompletionCallback, const UserData& userData);
+  void RefreshCallback();
+  void FTPSendCompleteCallback();
+  // The file browser's queue-empty hook: the instance that started the last listing or send.
+  static void RefreshCb();
+  static void SendCompleteCb();
+  // The folder the file-transfer, object-push and imaging services share; null sets "".
+  std::u16string GetRootFolder();
+  void SetRootFolder(const char16_t* strRootFolder);
+  ZEL_CONFIG_RETCODE ReadFileExchangeSettings();
+  ZEL_CONFIG_RETCODE WriteFileExchangeSettings();
+  // Hands the quoted paths of strFileList to the package's send-to program and waits until it
+  // ends or SetUICloseEvent. 0, or ERROR_CREATE_TEMPFILE.
+  ZEL_CONFIG_RETCODE SendFileToDevice(const std::u16string& strFileList);
+  ZEL_CONFIG_RETCODE BrowseDeviceFiles();
+
   // ---- PIM settings -------------------------------------------------------------------------------
   ZEL_CONFIG_RETCODE GetAvailablePIMs();
   // Per phone store: PIM display names, PIM ids, folder names, folder paths and whether the
@@ -165,6 +257,10 @@ class ZELConfig {
   bool isconnectionActive(const std::u16string& entry);
   void SetDunConnectionState(bool connStatus);
   std::uint32_t GetDunConnectionState();
+  void StartDeviceFTPFolder();
+  // The shell folder's key name under HKCU "...\\Explorer\\CLSID" whose ZelBdAddr is the six-byte
+  // bda, into szUUID (at least 261 characters; emptied when none is found).
+  bool GetDeviceShellUUID(const std::uint8_t* bda, char16_t* szUUID);
 
  private:
   friend struct ZELConfigAccess;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -158,6 +161,43 @@ TEST_F(ConsoleTest, ProgressIntoAFileWritesALinePerTenthAndNeverCancels) {
   EXPECT_NE(out.find("[###############---------------]  50% notes.txt\n"), std::string::npos);
   EXPECT_NE(out.find("[##############################] 100% notes.txt\n"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 12);  // title, 0% and each tenth
+}
+
+TEST_F(ConsoleTest, ProgressOnATerminalRedrawsOneLineInPlace) {
+  // A pseudo-terminal stands in for the user's terminal.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminals on this machine";
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::FILE* terminal = fdopen(slave, "w");
+  ASSERT_NE(terminal, nullptr);
+  {
+    ConsolePresenter presenter(nullptr, terminal, ConsolePresenter::Input::NonInteractive);
+    ProgressState s;
+    s.title = u"Sending";
+    s.total = 100;
+    s.lines[0] = u"Copying file 1 of 2 with a status far longer than the bar leaves room for";
+    presenter.UpdateProgress(s);
+    s.phase = ProgressState::Phase::Changed;
+    s.completed = 50;
+    s.lines[0] = u"Done";
+    presenter.UpdateProgress(s);
+    s.phase = ProgressState::Phase::Closed;
+    presenter.UpdateProgress(s);
+  }
+  std::fclose(terminal);
+  // Everything was written before: what the terminal holds is read without waiting.
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string out;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(master, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(master);
+  EXPECT_EQ(out, "Sending\r\n"
+                 "\r[------------------------------]   0% Copying file 1 of 2 with a status far lo"
+                 "\r[###############---------------]  50% Done" + std::string(36, ' ') + "\r\n");
 }
 
 }  // namespace

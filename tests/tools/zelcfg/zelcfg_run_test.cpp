@@ -90,7 +90,7 @@ TEST_F(ZelcfgRunTest, UsageErrorsAreOneLineAndExitTwo) {
       {{"--bogus", "devices"}, "zelcfg: unknown option '--bogus' (try 'zelcfg help')\n"},
       {{"--scenario"}, "zelcfg: --scenario needs a file name\n"},
       {{"devices", "extra"}, "zelcfg: 'devices' takes no arguments (try 'zelcfg help')\n"},
-      {{"radio", "-v"}, "zelcfg: 'radio' takes no arguments (try 'zelcfg help')\n"},
+      {{"radio", "-v"}, "zelcfg: 'radio' takes nothing, 'on' or 'off' (try 'zelcfg help')\n"},
       {{"help", "devices"}, "zelcfg: 'help' takes no arguments (try 'zelcfg help')\n"},
       {{"\x1b[31mred"}, "zelcfg: unknown command '?[31mred' (try 'zelcfg help')\n"},
   };

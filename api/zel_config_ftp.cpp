@@ -1,0 +1,214 @@
+// ZELConfig's remote folder members: the listing and the send of files through the device's
+// folder manager, and the queue-empty trampolines that report them to the caller.
+#include <cstring>
+
+#include "api/instance_list.h"
+#include "api/zel_apps.h"
+#include "api/zel_config_internal.h"
+#include "api/zel_config_state.h"
+#include "core/bt_utils.h"
+#include "core/trace.h"
+#include "ftp/command_state_mgr.h"
+#include "ftp/connection_commands.h"
+#include "ftp/device_folder_mgr.h"
+#include "ftp/folder_item.h"
+#include "platform/text/code_page.h"
+#include "platform/window/window.h"
+
+namespace orvapiM {
+namespace {
+
+constexpr std::uint32_t kRootFolderId = 0xFFFFFFFF;
+constexpr int kDeviceNameChars = 260;
+
+enum class TargetFailure { None, NoManager, NoItem, NoCommands, Busy };
+
+struct FtpTarget {
+  CFolderItem* pItem = nullptr;
+  CBtnCommandStateMgr* pCommands = nullptr;
+  std::uint32_t folderId = 0;
+};
+
+// The manager of the device, made from the device record's name when there is none.
+CDeviceFolderMgr* FindOrAddFolderMgr(ZELConfig& config, const BYTE* bda) {
+  if (CDeviceFolderMgr* pMgr = ZELAPPS_FindFolderMgr(bda)) return pMgr;
+  CBTDevCfg record(DeviceKeyName(config).c_str());
+  if (record.Read() != ERROR_SUCCESS) return nullptr;
+  char szName[sizeof record.m_szName + 1] = {};
+  std::memcpy(szName, record.m_szName, sizeof record.m_szName);
+  WCHAR szWide[kDeviceNameChars] = {};
+  CBtUtils::BtUtf8ToNative(szName, CP_UTF8, szWide, 0, kDeviceNameChars);
+  return ZELAPPS_AddFolderMgr(bda, szWide, FALSE);
+}
+
+// The folder item of the id: the root's index stands for the root too.
+CFolderItem* FindFolder(const BYTE* bda, std::uint32_t id) {
+  if (CFolderItem* pItem = CFolderItem::FindFolderItem(bda, id)) return pItem;
+  CDeviceFolderMgr* pMgr = ZELAPPS_FindFolderMgr(bda);
+  CFolderItem* pRoot = pMgr ? pMgr->GetRootItem() : nullptr;
+  return pRoot && pRoot->GetIndex() == id ? pRoot : nullptr;
+}
+
+// Finds the folder and its idle command manager. The listing state is cleared only once the
+// queue is known to be idle, so that a refused request changes nothing.
+TargetFailure FindFtpTarget(ZELConfig& config, const BYTE* bda, std::uint32_t id, FtpTarget* target) {
+  if (id == kRootFolderId) {
+    CDeviceFolderMgr* pMgr = FindOrAddFolderMgr(config, bda);
+    if (pMgr == nullptr) return TargetFailure::NoManager;
+    target->pItem = pMgr->GetRootItem();
+    if (target->pItem == nullptr) return TargetFailure::NoItem;
+    id = target->pItem->GetIndex();
+  } else {
+    target->pItem = FindFolder(bda, id);
+    if (target->pItem == nullptr) return TargetFailure::NoItem;
+  }
+  target->folderId = id;
+  target->pCommands = dynamic_cast<CBtnCommandStateMgr*>(target->pItem->GetFtpCommandMgr());
+  if (target->pCommands == nullptr) return TargetFailure::NoCommands;
+  if (!target->pCommands->IsFtpIdle()) return TargetFailure::Busy;
+  target->pItem->SetState(CFolderItem::eNotListed);
+  return TargetFailure::None;
+}
+
+CBtnCommandStateMgr* CommandsOf(const BYTE* bda) {
+  CDeviceFolderMgr* pMgr = ZELAPPS_FindFolderMgr(bda);
+  return pMgr ? dynamic_cast<CBtnCommandStateMgr*>(pMgr->GetFtpCommandMgr()) : nullptr;
+}
+
+}  // namespace
+
+ZEL_CONFIG_RETCODE ZELConfig::GetFolderEnumeration(std::uint32_t dwCurrentFolderID, _onFTPRefresh refreshCallback,
+                                                   const UserData& userData) {
+  ZELConfigState& s = *m_state;
+  m_dwLastError = CONFIG_SUCCESS;
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  FtpTarget target;
+  switch (FindFtpTarget(*this, bda, dwCurrentFolderID, &target)) {
+    case TargetFailure::None: break;
+    case TargetFailure::NoManager:
+      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get folder Manager");
+      return FOLDER_ENUM_FAILED;
+    case TargetFailure::NoItem:
+      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get folder item");
+      return FOLDER_ENUM_FAILED;
+    case TargetFailure::NoCommands:
+      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get command state mgr");
+      return FOLDER_ENUM_FAILED;
+    case TargetFailure::Busy:
+      ZelTraceErr("ZELConfig::GetFolderEnumeration.  FTP is not idle");
+      return FOLDER_ENUM_FAILED;
+  }
+  m_dwCurrentInstance = s.m_dwInstanceIndex;
+  m_dwCurrentFolderID = target.folderId;
+  {
+    std::lock_guard<std::mutex> hold(s.m_callbackLock);
+    s._refreshCallback = std::move(refreshCallback);
+    s.m_ftpuserData = userData;
+  }
+  ZELAPPS_SetRefreshAppCb(&ZELConfig::RefreshCb);
+  if (!target.pCommands->ExecuteFolderListingCmd(target.pItem, CBtnFolderListing::eThisFolder, false)) {
+    ZelTraceErr("ZELConfig::GetFolderEnumeration.  Error executing folder listing cmd");
+    ZELAPPS_SetRefreshAppCb(nullptr);
+    target.pCommands->SetCurrentAppState(CBtnCommandStateMgr::eIdle);
+    return FOLDER_ENUM_FAILED;
+  }
+  return m_dwLastError;
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::SendFilesToDestination(std::uint32_t destFolderID,
+                                                     const std::vector<std::u16string>& fileAndfolderNames,
+                                                     _onFTPSendCompletion sendCompletionCallback,
+                                                     const UserData& userData) {
+  ZELConfigState& s = *m_state;
+  m_dwLastError = CONFIG_SUCCESS;
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  FtpTarget target;
+  switch (FindFtpTarget(*this, bda, destFolderID, &target)) {
+    case TargetFailure::None: break;
+    case TargetFailure::NoManager:
+      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting foldermgr");
+      return FTP_SEND_FAILED;
+    case TargetFailure::NoItem:
+      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting folder item");
+      return FOLDER_ENUM_FAILED;
+    case TargetFailure::NoCommands:
+      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting Command State Mgr");
+      return FOLDER_ENUM_FAILED;
+    case TargetFailure::Busy:
+      ZelTraceErr("ZELConfig::SendFilesToDestination FTP is not idle!");
+      return FOLDER_ENUM_FAILED;
+  }
+  m_dwCurrentInstance = s.m_dwInstanceIndex;
+  {
+    std::lock_guard<std::mutex> hold(s.m_callbackLock);
+    s._ftpSendCompleteCallback = std::move(sendCompletionCallback);
+    s.m_ftpuserData = userData;
+  }
+  ZELAPPS_SetRefreshAppCb(&ZELConfig::SendCompleteCb);
+  const std::vector<WString> paths(fileAndfolderNames.begin(), fileAndfolderNames.end());
+  target.pCommands->SetOwnerWindow(GetFocus());
+  if (!target.pCommands->ExecutePutFileFolderCmd(target.pItem, paths, false)) {
+    ZELAPPS_SetRefreshAppCb(nullptr);
+    target.pCommands->SetCurrentAppState(CBtnCommandStateMgr::eIdle);
+    ZelTraceErr("ZELConfig::SendFilesToDestination Execute Put File Folder Command Failed!");
+    return FOLDER_ENUM_FAILED;
+  }
+  return m_dwLastError;
+}
+
+void ZELConfig::RefreshCb() {
+  if (InstancePin pin = ConfigList().Pin(m_dwCurrentInstance.load())) pin->RefreshCallback();
+}
+
+void ZELConfig::SendCompleteCb() {
+  if (InstancePin pin = ConfigList().Pin(m_dwCurrentInstance.load())) pin->FTPSendCompleteCallback();
+}
+
+void ZELConfig::RefreshCallback() {
+  ZELConfigState& s = *m_state;
+  if (s.ShuttingDown()) return;
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  const std::uint32_t folderId = m_dwCurrentFolderID.load();
+  std::vector<std::uint32_t> folderIDs;
+  std::vector<std::u16string> folderNames;
+  if (CFolderItem* pFolder = FindFolder(bda, folderId)) {
+    std::vector<CFolderItem*> all;
+    pFolder->GetAllChildren(all);
+    for (CFolderItem* pItem : all) {
+      if (!pItem->IsFolder()) continue;
+      folderIDs.push_back(pItem->GetIndex());
+      folderNames.emplace_back(pItem->GetDisplayNameW());
+    }
+  }
+  _onFTPRefresh callback;
+  UserData userData;
+  {
+    std::lock_guard<std::mutex> hold(s.m_callbackLock);
+    callback = s._refreshCallback;
+    userData = s.m_ftpuserData;
+  }
+  if (callback) callback(s.m_myBDA.load(), folderId, folderIDs, folderNames, userData);
+}
+
+void ZELConfig::FTPSendCompleteCallback() {
+  ZELConfigState& s = *m_state;
+  if (s.ShuttingDown()) return;
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  // The send's own result: the first failure of the put job, 0 when every step succeeded.
+  CBtnCommandStateMgr* pCommands = CommandsOf(bda);
+  const DWORD dwResult = pCommands ? pCommands->GetJobResult() : 0;
+  _onFTPSendCompletion callback;
+  UserData userData;
+  {
+    std::lock_guard<std::mutex> hold(s.m_callbackLock);
+    callback = s._ftpSendCompleteCallback;
+    userData = s.m_ftpuserData;
+  }
+  if (callback) callback(s.m_myBDA.load(), static_cast<std::int32_t>(dwResult), userData);
+}
+
+}  // namespace orvapiM

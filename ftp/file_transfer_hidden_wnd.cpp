@@ -1,0 +1,68 @@
+// The hidden file-transfer window: its class, creation and procedure.
+#include "ftp/file_transfer_hidden_wnd.h"
+
+#include "core/trace.h"
+#include "ftp/command_state_mgr.h"
+#include "platform/base/last_error.h"
+#include "platform/base/win_error.h"
+#include "platform/module/module.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+#include "platform/window/window_appearance.h"
+
+namespace {
+UINT StackResumeMessage() {
+  static const UINT id = RegisterWindowMessageW(u"WM_Stackserver_Resume");
+  return id;
+}
+UINT StackDownMessage() {
+  static const UINT id = RegisterWindowMessageW(u"WM_Stackserver_Down");
+  return id;
+}
+}  // namespace
+
+HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr) {
+  static constexpr char kFunction[] = "FileTransfer_CreateWnd";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &FileTransfer_WndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = SystemColorBrush(COLOR_WINDOW);
+  wc.lpszClassName = FILETRANSFER_WND_CLASS;
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    ZelTrace("%hs: RegisterClassEx failed. err=%d", kFunction, static_cast<int>(GetLastError()));
+    return nullptr;
+  }
+  const HWND hwnd = CreateWindowExW(0, FILETRANSFER_WND_CLASS, FILETRANSFER_WND_NAME, WS_OVERLAPPEDWINDOW,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+  if (hwnd == nullptr) {
+    ZelTrace("%hs: CreateWindow failed. err=%d", kFunction, static_cast<int>(GetLastError()));
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pMgr)) == 0 &&
+      GetLastError() != ERROR_SUCCESS) {
+    ZelTrace("%hs: SetWindowLongPtr failed. err=%d", kFunction, static_cast<int>(GetLastError()));
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return nullptr;
+  }
+  ZelTrace("%hs: WM_STACK_RESUME=8x%x WM_STACK_DOWN=0x%x", kFunction, StackResumeMessage(), StackDownMessage());
+  return hwnd;
+}
+
+LRESULT FileTransfer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ZelTrace("%hs: message=0x%x", "FileTransfer_WndProc", msg);
+  if (msg == StackResumeMessage() || msg == StackDownMessage()) {
+    if (auto* pMgr = reinterpret_cast<CBtnCommandStateMgr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      pMgr->CloseOnError(false, false);
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void FileTransfer_CloseWnd(HWND hwnd) {
+  if (!IsWindow(hwnd)) return;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}

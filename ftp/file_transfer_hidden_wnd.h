@@ -1,0 +1,17 @@
+// The hidden top-level window of a job's progress window: when the stack server goes down or
+// comes back ("WM_Stackserver_Down" / "WM_Stackserver_Resume") it closes the manager's
+// connection.
+#pragma once
+
+#include "platform/base/win_types.h"
+
+class CBtnCommandStateMgr;
+
+inline constexpr WCHAR FILETRANSFER_WND_CLASS[] = u"FILETRANSFER_WND_CLASS";
+inline constexpr WCHAR FILETRANSFER_WND_NAME[] = u"FILETRANSFER_WND_NAME";
+
+// The window on the calling thread with pMgr as its user data, or NULL (traced).
+HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr);
+LRESULT FileTransfer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Forgets the manager (a message still queued finds none) and closes the window.
+void FileTransfer_CloseWnd(HWND hwnd);

@@ -1,0 +1,108 @@
+// A fetch with no destination waits for the copy folder the shell names (BTNCopy): it looks
+// again every 50 ms on the clock and closes the connection when none comes.
+#include <gtest/gtest.h>
+
+#include "ftp/file_get.h"
+#include "platform/kernel/clock.h"
+#include "platform/registry/registry.h"
+#include <chrono>
+#include <thread>
+
+#include "tests/ftp/file_get_support.h"
+
+namespace {
+using sim::FtpOp;
+
+class FileGetWait : public zel::ftp_test::FileJobWorld {
+ protected:
+  void SetUp() override {
+    Dir().Write("notes.txt", "hello");
+    FileJobWorld::SetUp();
+    ListTree(Root());
+    sim::TheRemoteFileServer().Reset();  // the calls of the get job alone
+    sim::TheRemoteFileServer().AddDevice(zel::ftp_test::kJobPhoneSim, Dir().Path());
+  }
+  // Open, a get without destination, close.
+  void StartGet() {
+    m_pMgr->SetCurrentAppState(CBtnCommandStateMgr::eGet);
+    m_pMgr->AddCommand(new CBtnFtpOpen(Root()));
+    m_pMgr->AddCommand(new CBtnFileGet(Item(u"notes.txt"), WString(), false, false));
+    m_pMgr->AddCommand(new CBtnFtpClose(nullptr, false));
+    ASSERT_TRUE(m_pMgr->StartExecute());
+    Settle();
+  }
+  // Once the fetch has looked nLooks times, the clock moves on by ms.
+  void Tick(zel::clock::ScopedManualClock& clock, UINT nLooks, ULONGLONG ms) {
+    for (int i = 0; i < 10000 && CBtnFileGet::GetCopyFolderLooks() != nLooks; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(CBtnFileGet::GetCopyFolderLooks(), nLooks);
+    clock.Advance(ms);
+  }
+  // Until the job under way has ended (real time, bounded).
+  void WaitForJobEnd() {
+    for (int i = 0; i < 10000 && m_pMgr->GetCommandCount() != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Settle();
+  }
+  static void SetCopyFolder(const WString& path) {
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Veltrix\\BTConfig\\BTNCopy", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(hKey);
+  }
+};
+
+TEST_F(FileGetWait, WithoutACopyFolderItLooksAHundredTimesThenCloses) {
+  zel::clock::ScopedManualClock clock;
+  StartGet();
+  for (UINT nLooks = 1; nLooks < FTP_GET_WAIT_POLLS; ++nLooks) {
+    Tick(clock, nLooks, FTP_GET_WAIT_POLL_MS);
+    ASSERT_NE(m_pFolderMgr->GetFtpConnection(), 0u) << "look " << nLooks;
+  }
+  // The hundredth look found nothing either: the close follows after a short wait.
+  Tick(clock, FTP_GET_WAIT_POLLS, FTP_GET_WAIT_CLOSE_MS - 1);
+  EXPECT_NE(m_pFolderMgr->GetFtpConnection(), 0u);
+  EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Close).empty());
+  clock.Advance(1);
+  WaitForJobEnd();
+  ExpectCleanEnd();
+  EXPECT_EQ(sim::TheRemoteFileServer().Calls(FtpOp::Close).size(), 1u);
+  EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Get).empty());
+  EXPECT_EQ(CBtnFileGet::GetCopyFolderLooks(), 0u);
+}
+
+TEST_F(FileGetWait, ACopyFolderNamedWhileWaitingReceivesTheFile) {
+  zel::clock::ScopedManualClock clock;
+  StartGet();
+  Tick(clock, 1, FTP_GET_WAIT_POLL_MS);
+  Tick(clock, 2, FTP_GET_WAIT_POLL_MS - 1);
+  SetCopyFolder(zel::ftp_test::kDownloads);
+  EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Get).empty());
+  clock.Advance(1);
+  WaitForJobEnd();
+  ExpectCleanEnd();
+  EXPECT_EQ(ReadHost(Local("Downloads/notes.txt")), "hello");
+  // A later wait starts its count afresh.
+  SetCopyFolder(WString());
+  StartGet();
+  Tick(clock, 1, 0);
+  m_pMgr->AbortAndCloseConnection();
+}
+
+TEST_F(FileGetWait, ADeletedWaitingCommandNeverRunsAgain) {
+  zel::clock::ScopedManualClock clock;
+  StartGet();
+  Tick(clock, 1, 0);
+  m_pMgr->AbortAndCloseConnection();  // clears the queue: the waiting get is deleted
+  EXPECT_EQ(CBtnFileGet::GetCopyFolderLooks(), 0u);
+  SetCopyFolder(zel::ftp_test::kDownloads);
+  clock.Advance(FTP_GET_WAIT_POLL_MS * 4);
+  Settle();
+  EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Get).empty());
+  EXPECT_FALSE(std::filesystem::exists(Local("Downloads/notes.txt")));
+}
+
+}  // namespace

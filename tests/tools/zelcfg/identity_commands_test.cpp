@@ -1,0 +1,108 @@
+// "zelcfg trust", "radio on|off", "discoverable on|off" and the identity rows of "zelcfg info",
+// in-process over the built-in world.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "config/device_address.h"
+#include "config/device_settings.h"
+#include "config/device_user_settings.h"
+#include "platform/kernel/clock.h"
+#include "platform/registry/test_registry.h"
+#include "sim/stack_server.h"
+#include "sim/world.h"
+#include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/zelcfg_run.h"
+
+namespace zelcfg {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char kPhone[] = "02:5a:11:c0:10:01";
+constexpr BYTE kPhoneBytes[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01};
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class IdentityCommandsTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = zelcfg::Run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  zel::registry::ScopedTestRegistry m_registry;
+  sim::ScopedWorld m_world;
+  sim::ScopedStackServer m_server;
+};
+
+TEST_F(IdentityCommandsTest, TrustSwitchesThePairedDevicesTrust) {
+  const Outcome on = Run({"trust", kPhone, "on"});
+  EXPECT_EQ(on.code, kExitOk) << on.err;
+  EXPECT_EQ(on.out, std::string(kPhone) + ": trusted\n");
+  EXPECT_TRUE(CBTDevPerUserCfg::IsTrusted(kPhoneBytes));
+  const Outcome off = Run({"trust", kPhone, "off"});
+  EXPECT_EQ(off.out, std::string(kPhone) + ": not trusted\n");
+  EXPECT_FALSE(CBTDevPerUserCfg::IsTrusted(kPhoneBytes));
+}
+
+TEST_F(IdentityCommandsTest, RadioAndDiscoverableSwitchTheRadio) {
+  const Outcome discoverable = Run({"discoverable", "on"});
+  EXPECT_EQ(discoverable.code, kExitOk) << discoverable.err;
+  EXPECT_EQ(discoverable.out, "discoverable: on\n");
+  // Each run sets the world up afresh: what a command changed is seen right after it.
+  EXPECT_TRUE(sim::TheWorld().Radio()->discoverable);
+  EXPECT_EQ(Run({"discoverable", "off"}).out, "discoverable: off\n");
+  EXPECT_FALSE(sim::TheWorld().Radio()->discoverable);
+
+  const Outcome off = Run({"radio", "off"});
+  EXPECT_EQ(off.code, kExitOk) << off.err;
+  EXPECT_EQ(off.out, "radio: off\n");
+  EXPECT_FALSE(sim::TheWorld().Radio()->poweredOn);
+  EXPECT_EQ(Run({"radio", "on"}).out, "radio: on\n");
+  EXPECT_TRUE(sim::TheWorld().Radio()->poweredOn);
+}
+
+TEST_F(IdentityCommandsTest, WrongUseGivesOneLineAndANonZeroExit) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"trust", kPhone}, kExitUsage, "zelcfg: 'trust' takes a device address and 'on' or 'off' (try 'zelcfg help')\n"},
+      {{"trust", "phone", "on"}, kExitUsage, "zelcfg: 'phone' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
+      {{"trust", "02:5a:11:c0:30:01", "on"}, kExitFailure, "zelcfg: 02:5a:11:c0:30:01 is not a paired device\n"},
+      {{"radio", "up"}, kExitUsage, "zelcfg: 'radio' takes nothing, 'on' or 'off' (try 'zelcfg help')\n"},
+      {{"discoverable"}, kExitUsage, "zelcfg: 'discoverable' takes 'on' or 'off' (try 'zelcfg help')\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(IdentityCommandsTest, InfoShowsTypeTrustGatewayLinkAndBattery) {
+  CBTDevCfg record(zel::config::FormatDeviceAddress(kPhoneBytes).c_str());
+  std::strcpy(record.m_szName, "Mira's phone");
+  ASSERT_EQ(record.Save(), ERROR_SUCCESS);
+  ASSERT_EQ(Run({"trust", kPhone, "on"}).code, kExitOk);
+  const Outcome r = Run({"info", kPhone});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("TYPE        phone\n"));
+  EXPECT_THAT(r.out, HasSubstr("TRUSTED     yes\n"));
+  EXPECT_THAT(r.out, HasSubstr("AG LINK     disconnected\n"));
+  EXPECT_THAT(r.out, HasSubstr("BATTERY     -\n"));
+}
+
+}  // namespace
+}  // namespace zelcfg
