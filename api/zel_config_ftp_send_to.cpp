@@ -60,8 +60,8 @@ HANDLE CreateListFile(std::u16string* path) {
   }
   // The list of an earlier send may still be open in its program: retried for a while.
   for (int attempt = 1;; ++attempt) {
-    if (!DeleteFileW(path->c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_ACCESS_DENIED &&
-        GetLastError() != ERROR_SHARING_VIOLATION)
+    if (!DeleteFileW(path->c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_ACCESS_DENIED && GetLastError() != ERROR_SHARING_VIOLATION)
       return INVALID_HANDLE_VALUE;
     const HANDLE file =
         CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -83,8 +83,7 @@ bool WriteList(HANDLE file, const std::vector<std::u16string>& paths) {
     bytes.push_back(static_cast<char>(c >> 8));
   }
   DWORD written = 0;
-  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
+  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 
 }  // namespace

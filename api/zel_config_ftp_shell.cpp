@@ -39,7 +39,8 @@ bool RecordsAddress(HKEY hClasses, LPCWSTR szName, const std::uint8_t* bda) {
   DWORD size = sizeof value;
   const LSTATUS status = RegQueryValueExW(hKey, kAddressValue, nullptr, &type, value, &size);
   RegCloseKey(hKey);
-  return status == ERROR_SUCCESS && type == REG_BINARY && size == BD_ADDR_LEN && std::memcmp(value, bda, BD_ADDR_LEN) == 0;
+  return status == ERROR_SUCCESS && type == REG_BINARY && size == BD_ADDR_LEN &&
+         std::memcmp(value, bda, BD_ADDR_LEN) == 0;
 }
 
 }  // namespace

@@ -108,10 +108,10 @@ HANDLE CBtUtils::OpenProcessByName(LPCWSTR name, DWORD dwAccess) {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    if (lstrcmpiW(entry.szExeFile, name) == 0) {
-      process = OpenProcess(dwAccess, FALSE, entry.th32ProcessID);
+    // A match that ended since the snapshot was taken cannot be opened: try the next one.
+    if (lstrcmpiW(entry.szExeFile, name) == 0 &&
+        (process = OpenProcess(dwAccess, FALSE, entry.th32ProcessID)) != nullptr)
       break;
-    }
   }
   CloseHandle(snapshot);
   return process;

@@ -22,8 +22,7 @@ bool ReadRemoteFolder(ObjectReader& reader, ReadProblem& problem, std::string* o
 // Makes every relative remoteFolder relative to base (the scenario file's folder) and checks
 // that each names a directory; on a problem "devices[i].remoteFolder: <what>" in *error and
 // nothing changed.
-bool ResolveRemoteFolders(const std::filesystem::path& base, std::vector<RemoteDevice>* devices,
-                          std::string* error);
+bool ResolveRemoteFolders(const std::filesystem::path& base, std::vector<RemoteDevice>* devices, std::string* error);
 
 // Gives the file-transfer server the folder tree of every device that has one and whose
 // directory exists; returns how many it serves.

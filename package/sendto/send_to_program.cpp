@@ -46,8 +46,8 @@ std::optional<std::vector<BYTE>> ParseAddress(std::u16string_view text) {
 
 // The bytes of a file of at most ZEL_SEND_TO_MAX_LIST_BYTES.
 DWORD ReadBounded(const std::u16string& path, std::string* bytes) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD result = ERROR_SUCCESS;
   char chunk[16 * 1024];
@@ -83,8 +83,8 @@ DWORD SendToMain(const zel::process::ProgramRun& run) {
       fListGiven = true;
     }
   }
-  entry.exitCode = !entry.deviceAddress || !fListGiven ? ERROR_INVALID_PARAMETER
-                                                       : ReadSendToList(entry.listFile, &entry.files);
+  entry.exitCode =
+      !entry.deviceAddress || !fListGiven ? ERROR_INVALID_PARAMETER : ReadSendToList(entry.listFile, &entry.files);
   const DWORD exitCode = entry.exitCode;
   std::lock_guard<std::mutex> hold(Log().lock);
   if (Log().runs.size() < kMaxRuns) Log().runs.push_back(std::move(entry));
@@ -103,8 +103,8 @@ DWORD ReadSendToList(const std::u16string& listFile, std::vector<std::u16string>
   std::vector<std::u16string> paths;
   std::u16string line;
   for (size_t i = 2; i < bytes.size(); i += 2) {
-    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                             static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const char16_t c =
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     if (c == u'\r') continue;
     if (c != u'\n') {
       line.push_back(c);

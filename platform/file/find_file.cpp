@@ -92,11 +92,29 @@ void SplitPattern(std::u16string_view path, std::u16string* folder, std::u16stri
   }
 }
 
+// A plain name (no wildcard) is looked up on its own instead of reading the whole folder, so
+// asking for one file in a large folder stays cheap. Anything it cannot answer goes the long way.
+bool FindPlainName(std::u16string_view path, const std::u16string& pattern, std::vector<WIN32_FIND_DATAW>* entries) {
+  if (pattern.find_first_of(u"*?") != std::u16string::npos || pattern == u"." || pattern == u"..") return false;
+  MappedPath mapped;
+  if (MapPath(std::u16string(path).c_str(), &mapped) != ERROR_SUCCESS) return false;
+  const size_t slash = mapped.host.find_last_of('/');
+  const std::string host = slash == std::string::npos ? mapped.host : mapped.host.substr(slash + 1);
+  const std::u16string name = text::Utf8ToUtf16(host);
+  if (!IsValidComponent(name) || text::Utf16ToUtf8(name) != host || name.size() >= MAX_PATH) return false;
+  if (!MatchesPattern(pattern, name)) return false;
+  HostFileInfo info;
+  if (QueryHostFile(mapped.host, &info) != ERROR_SUCCESS) return false;
+  entries->push_back(Entry(name, info));
+  return true;
+}
+
 DWORD List(std::u16string_view path, std::vector<WIN32_FIND_DATAW>* entries) {
   std::u16string folder, pattern;
   SplitPattern(path, &folder, &pattern);
   if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
   if (!IsValidPattern(pattern)) return ERROR_INVALID_NAME;
+  if (FindPlainName(path, pattern, entries)) return ERROR_SUCCESS;
   MappedPath mapped;
   if (const DWORD error = MapPath(folder.c_str(), &mapped); error != ERROR_SUCCESS) return error;
   DIR* dir = opendir(mapped.host.c_str());

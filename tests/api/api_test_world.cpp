@@ -14,6 +14,7 @@
 #include "platform/bluetooth/bluetooth_platform.h"
 #include "platform/module/module_registry.h"
 #include "platform/ras/ras.h"
+#include "platform/shell/shell_folder.h"
 #include "stack/ms_stack.h"
 #include "tests/config/config_test_support.h"
 
@@ -62,6 +63,7 @@ void ApiTest::SetUp() {
   stranger.services = {{0x1105, "Object Push", 9, 0, true, {}}};
   ASSERT_TRUE(m_world->Load({radio, {phone, headset, stranger}, {}, {}}));
   zel::bluetooth::InstallBluetoothPlatform();
+  zel::shell::RegisterShellModule();
   zel::stack::ReloadMsStack();
   zel::package::RegisterResourceLibrary();
   zel::package::RegisterEventTraceLibrary();

@@ -2,7 +2,6 @@
 // command line, the files that must exist, the private folder that no link can replace, and
 // the wait that SetUICloseEvent releases.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -12,9 +11,9 @@
 #include "platform/file/path_map.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/sync.h"
-#include "platform/text/utf.h"
 #include "platform/process/process.h"
 #include "platform/process/program_table.h"
+#include "platform/text/utf.h"
 #include "tests/api/api_test_world.h"
 #include "tests/config/config_test_support.h"
 
@@ -61,8 +60,10 @@ TEST_F(SendToDevice, TwoExistingFilesGiveTwoLinesAndTheExactCommandLine) {
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.files, (std::vector<std::u16string>{u"C:\\Users\\a b\\one.txt", u"C:\\two.txt"}));
   ASSERT_TRUE(run.listFile.ends_with(kListSuffix));
-  EXPECT_EQ(run.commandLine, u"\"C:\\Program Files\\Veltrix\\zelsendto_explorer.exe\" -BD_ADDR=02:5a:11:c0:10:01 "
-                             u"-BD_NAME=ZIDEZEZORE \"@" + run.listFile + u"\"");
+  EXPECT_EQ(run.commandLine,
+            u"\"C:\\Program Files\\Veltrix\\zelsendto_explorer.exe\" -BD_ADDR=02:5a:11:c0:10:01 "
+            u"-BD_NAME=ZIDEZEZORE \"@" +
+                run.listFile + u"\"");
   EXPECT_EQ(run.deviceAddress, (std::vector<BYTE>{0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01}));
   EXPECT_EQ(run.deviceName, u"ZIDEZEZORE");
   // The list's folder is the user's alone.

@@ -134,8 +134,7 @@ TEST_F(ZelConfigFtp, TheCompletionGoesToTheInstanceThatStartedTheLastOperation) 
 TEST_F(ZelConfigFtp, SendingReportsTheSendsRealResult) {
   std::ofstream(HostOf(u"C:\\up.txt"), std::ios::binary) << "hello";
   List(*m_config, kRoot, 1);
-  ASSERT_EQ(m_config->SendFilesToDestination(kRoot, {u"C:\\up.txt"}, m_calls.SendComplete(), Data(5)),
-            CONFIG_SUCCESS);
+  ASSERT_EQ(m_config->SendFilesToDestination(kRoot, {u"C:\\up.txt"}, m_calls.SendComplete(), Data(5)), CONFIG_SUCCESS);
   ASSERT_TRUE(m_calls.WaitForSends(1));
   sim::TheRemoteFileServer().WaitIdle();
   EXPECT_EQ(m_calls.Sends()[0].bda, kPhone);
@@ -156,11 +155,12 @@ TEST_F(ZelConfigFtp, SendingReportsTheSendsRealResult) {
 }
 
 TEST_F(ZelConfigFtp, TheStackGoingDownHalfWayIsReportedAndWhatWasSentStays) {
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(HostOf(u"C:\\" + zel::text::Utf8ToUtf16(name))) << name;
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    std::ofstream(HostOf(u"C:\\" + zel::text::Utf8ToUtf16(name))) << name;
   List(*m_config, kRoot, 1);
   sim::TheRemoteFileServer().InjectFault("/b.txt", sim::FtpOp::Put, {.stackDown = true});
-  ASSERT_EQ(m_config->SendFilesToDestination(kRoot, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt"},
-                                             m_calls.SendComplete(), Data(8)),
+  ASSERT_EQ(m_config->SendFilesToDestination(kRoot, {u"C:\\a.txt", u"C:\\b.txt", u"C:\\c.txt"}, m_calls.SendComplete(),
+                                             Data(8)),
             CONFIG_SUCCESS);
   ASSERT_TRUE(m_calls.WaitForSends(1));
   sim::TheRemoteFileServer().WaitIdle();
@@ -176,8 +176,7 @@ TEST_F(ZelConfigFtp, TheStackGoingDownHalfWayIsReportedAndWhatWasSentStays) {
 
 TEST_F(ZelConfigFtp, SendFailuresGiveTheirCodes) {
   ZELConfig noRecord(kHeadset);
-  EXPECT_EQ(noRecord.SendFilesToDestination(kRoot, {u"C:\\up.txt"}, m_calls.SendComplete(), Data(1)),
-            FTP_SEND_FAILED);
+  EXPECT_EQ(noRecord.SendFilesToDestination(kRoot, {u"C:\\up.txt"}, m_calls.SendComplete(), Data(1)), FTP_SEND_FAILED);
   EXPECT_TRUE(Traced("ZELConfig::SendFilesToDestination Error in getting foldermgr"));
   EXPECT_EQ(m_config->SendFilesToDestination(kRoot, {}, m_calls.SendComplete(), Data(2)), FOLDER_ENUM_FAILED);
   EXPECT_TRUE(Traced("ZELConfig::SendFilesToDestination Execute Put File Folder Command Failed!"));
@@ -191,7 +190,8 @@ TEST_F(ZelConfigFtp, SetRootFolderSetsTheSharedFolderOfAllThreeServicesAndResets
     std::u16string stored;
   };
   const std::u16string longFolder(300, u'x');
-  const Case cases[] = {{u"C:\\Shared", u"C:\\Shared"}, {nullptr, u""}, {longFolder.c_str(), longFolder.substr(0, 259)}};
+  const Case cases[] = {
+      {u"C:\\Shared", u"C:\\Shared"}, {nullptr, u""}, {longFolder.c_str(), longFolder.substr(0, 259)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(zel::text::Utf16ToUtf8(c.stored.substr(0, 12)));
     m_server->ClearCalls();

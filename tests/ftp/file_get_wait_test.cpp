@@ -36,6 +36,8 @@ class FileGetWait : public zel::ftp_test::FileJobWorld {
     for (int i = 0; i < 10000 && CBtnFileGet::GetCopyFolderLooks() != nLooks; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(CBtnFileGet::GetCopyFolderLooks(), nLooks);
+    // The waiter reads the clock before it blocks: an advance in between would be lost.
+    ASSERT_TRUE(zel::clock::WaitForTimedWaiters(1));
     clock.Advance(ms);
   }
   // Until the job under way has ended (real time, bounded).

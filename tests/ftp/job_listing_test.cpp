@@ -149,14 +149,15 @@ TEST_F(JobListing, TheJobResultIsTheFirstFailureAndTheNextJobStartsClean) {
     FtpOp op;
     DWORD result;
   };
-  for (const Case& c : {Case{"/", FtpOp::Open, sim::kFtpForbidden}, Case{"/Photos", FtpOp::FolderListing, sim::kFtpNotFound},
-                        Case{"/Photos", FtpOp::ChangeFolder, sim::kFtpForbidden}}) {
+  for (const Case& c :
+       {Case{"/", FtpOp::Open, sim::kFtpForbidden}, Case{"/Photos", FtpOp::FolderListing, sim::kFtpNotFound},
+        Case{"/Photos", FtpOp::ChangeFolder, sim::kFtpForbidden}}) {
     SCOPED_TRACE(sim::FtpOpName(c.op));
     List(Root());
     EXPECT_EQ(m_pMgr->GetJobResult(), 0u);
     sim::TheRemoteFileServer().InjectFault(c.path, c.op, {.answerResult = c.result});
-    ASSERT_TRUE(m_pMgr->ExecuteFolderListingCmd(Root()->FindChildByName(u"Photos"), CBtnFolderListing::eThisFolder,
-                                                false));
+    ASSERT_TRUE(
+        m_pMgr->ExecuteFolderListingCmd(Root()->FindChildByName(u"Photos"), CBtnFolderListing::eThisFolder, false));
     Settle();
     EXPECT_EQ(m_pMgr->GetJobResult(), c.result);
     EXPECT_EQ(m_pMgr->GetCommandCount(), 0u);

@@ -1,7 +1,6 @@
 // Sub-commands about the local radio and the paired devices: devices, radio (shown or switched),
 // discoverable, trust.
 #include "orvapiM/zel_config.h"
-#include "platform/bluetooth/radio_support_library.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/device_text.h"
 #include "tools/zelcfg/text_table.h"
@@ -29,8 +28,6 @@ std::optional<bool> OnOff(const std::string& word) {
 }
 
 int SwitchRadio(CommandContext& context, bool on) {
-  // The radio is switched through the stack's radio-support library.
-  zel::bluetooth::InstallRadioSupportLibrary();
   if (!orvapiM::ZELConfig::BluetoothEnableRadio(on))
     return Fail(context, kExitFailure, std::string("the radio could not be switched ") + (on ? "on" : "off"));
   context.out << "radio: " << (on ? "on" : "off") << "\n";

@@ -11,8 +11,7 @@ namespace zelcfg {
 namespace {
 
 int RunLs(CommandContext& context) {
-  if (context.args.empty() || context.args.size() > 2)
-    return Fail(context, kExitUsage, "usage: zelcfg ls ADDR [PATH]");
+  if (context.args.empty() || context.args.size() > 2) return Fail(context, kExitUsage, "usage: zelcfg ls ADDR [PATH]");
   const std::string path = context.args.size() == 2 ? context.args[1] : "/";
   RemoteFolderAccess access;
   std::string error;
@@ -22,7 +21,8 @@ int RunLs(CommandContext& context) {
   TextTable table;
   table.AddRow({"NAME", "SIZE", "MODIFIED", "TYPE"});
   for (const RemoteItemView& item : items)
-    table.AddRow({item.name, item.folder ? "" : std::to_string(item.size), item.modified, item.folder ? "folder" : "file"});
+    table.AddRow(
+        {item.name, item.folder ? "" : std::to_string(item.size), item.modified, item.folder ? "folder" : "file"});
   table.Write(context.out);
   return kExitOk;
 }

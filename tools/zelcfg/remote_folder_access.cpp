@@ -10,11 +10,11 @@
 #include "api/first_use.h"
 #include "api/zel_apps.h"
 #include "config/device_address.h"
-#include "orvapiM/zel_config.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
 #include "ftp/device_folder_mgr.h"
 #include "ftp/folder_item.h"
+#include "orvapiM/zel_config.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/sync.h"
@@ -224,7 +224,7 @@ bool RemoteFolderAccess::ListThroughConfig(std::string_view path, std::vector<Re
       CFolderItem* pFolder = CFolderItem::FindFolderItem(m_bda, report.folderId);
       if (pFolder == nullptr) pFolder = m_pFolders->GetRootItem();
       *error = pFolder->FindChildByName(part) != nullptr ? "'" + walked + "' is a file, not a folder"
-                                                        : "no '" + walked + "' on the device";
+                                                         : "no '" + walked + "' on the device";
       fListed = false;
       break;
     }

@@ -55,9 +55,6 @@ class RemoteFolderAccess {
   // started and ended with job result 0; else false with *error naming what failed.
   bool RunJob(const std::function<bool(CBtnCommandStateMgr&)>& start, std::string* error);
 
-  CBtnCommandStateMgr* Commands() { return m_pCommands; }
-  CDeviceFolderMgr* Folders() { return m_pFolders; }
-
   // The children of a folder as the tree holds them now.
   static std::vector<RemoteItemView> Children(CFolderItem& folder);
 

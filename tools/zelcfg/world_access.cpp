@@ -5,6 +5,8 @@
 
 #include "config/device_address.h"
 #include "platform/bluetooth/bluetooth_platform.h"
+#include "platform/bluetooth/radio_support_library.h"
+#include "platform/shell/shell_folder.h"
 #include "platform/text/code_page.h"
 #include "platform/text/utf.h"
 #include "sim/default_scenario.h"
@@ -46,6 +48,8 @@ bool PrepareWorld(const std::optional<std::string>& scenarioPath, std::string* e
   }
   // A new machine: its platform, and the stack adapter loading against it on first use.
   zel::bluetooth::InstallBluetoothPlatform();
+  zel::bluetooth::InstallRadioSupportLibrary();
+  zel::shell::RegisterShellModule();
   zel::stack::ReloadMsStack();
   return true;
 }

@@ -1,13 +1,14 @@
 // The SDK's file sends, fetches, new folders and deletes against the simulated file-transfer
 // server: Windows paths mapped at the boundary, answers delivered to the registered callbacks
 // with their names, progress, and what is refused at the call.
+#include "package/sdk/orv_api_ftp.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
-#include "package/sdk/orv_api_ftp.h"
 #include "platform/base/win_error.h"
 #include "platform/file/folder_layout.h"
 #include "platform/file/path_map.h"

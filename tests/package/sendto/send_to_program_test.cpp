@@ -40,8 +40,8 @@ class SendToProgram : public zel::file::SandboxTest {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(u"C:\\zelsendto_explorer.exe", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+    if (!CreateProcessW(u"C:\\zelsendto_explorer.exe", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
       return GetLastError();
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
@@ -60,17 +60,23 @@ TEST_F(SendToProgram, ListFilesAreReadOrRefusedWithTheirCode) {
     std::vector<std::u16string> files;
   };
   const Case cases[] = {
-      {"lines ending in CRLF", Utf16Bytes(u"C:\\a b.txt\r\nC:\\\u00e9.txt\r\n", true), ERROR_SUCCESS,
+      {"lines ending in CRLF",
+       Utf16Bytes(u"C:\\a b.txt\r\nC:\\\u00e9.txt\r\n", true),
+       ERROR_SUCCESS,
        {u"C:\\a b.txt", u"C:\\\u00e9.txt"}},
-      {"a last line without its break, and blank lines", Utf16Bytes(u"\nC:\\a.txt\n\nC:\\b.txt", true), ERROR_SUCCESS,
+      {"a last line without its break, and blank lines",
+       Utf16Bytes(u"\nC:\\a.txt\n\nC:\\b.txt", true),
+       ERROR_SUCCESS,
        {u"C:\\a.txt", u"C:\\b.txt"}},
       {"only the mark", Utf16Bytes(u"", true), ERROR_SUCCESS, {}},
       {"no byte-order mark", Utf16Bytes(u"C:\\a.txt\r\n", false), ERROR_INVALID_DATA, {}},
       {"narrow text", "C:\\a.txt\r\n", ERROR_INVALID_DATA, {}},
       {"an odd byte count", Utf16Bytes(u"C:\\a.txt", true) + "x", ERROR_INVALID_DATA, {}},
       {"more lines than allowed", Utf16Bytes(ManyLines(ZEL_SEND_TO_MAX_FILES + 1), true), ERROR_INVALID_DATA, {}},
-      {"larger than allowed", Utf16Bytes(std::u16string(ZEL_SEND_TO_MAX_LIST_BYTES / 2 + 1, u'a'), true),
-       ERROR_INVALID_DATA, {}},
+      {"larger than allowed",
+       Utf16Bytes(std::u16string(ZEL_SEND_TO_MAX_LIST_BYTES / 2 + 1, u'a'), true),
+       ERROR_INVALID_DATA,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,9 +54,9 @@ class ZelcfgLsTest : public ::testing::Test {
     m_dir.Write("phone/Photos/Tom & Jerry.png", "12345");
     m_dir.Write("phone/notes.txt", "hi");
     // 2024-03-07 09:05:03 UTC on everything, so that the listing's times are known.
-    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_days{std::chrono::year{2024} / 3 / 7} +
-                                                        std::chrono::hours{9} + std::chrono::minutes{5} +
-                                                        std::chrono::seconds{3});
+    const auto when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_days{std::chrono::year{2024} / 3 / 7} +
+                                          std::chrono::hours{9} + std::chrono::minutes{5} + std::chrono::seconds{3});
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree))
       std::filesystem::last_write_time(entry.path(), when);
     m_scenario = m_dir.Write("world.json", R"({
@@ -146,7 +146,8 @@ TEST_F(ZelcfgLsTest, ADeviceWithoutFolderTreeFailsWithTheServersAnswer) {
 }
 
 TEST_F(ZelcfgLsTest, AScenarioNamingAMissingFolderIsRefused) {
-  m_scenario = m_dir.Write("bad.json", R"({ "devices": [ { "address": "02:5a:11:c0:10:01", "remoteFolder": "gone" } ] })");
+  m_scenario =
+      m_dir.Write("bad.json", R"({ "devices": [ { "address": "02:5a:11:c0:10:01", "remoteFolder": "gone" } ] })");
   const Outcome r = Run({kPhone});
   EXPECT_EQ(r.code, kExitFailure);
   EXPECT_EQ(r.err, "zelcfg: " + m_scenario + ": devices[0].remoteFolder: not a directory\n");
