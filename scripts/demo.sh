@@ -16,4 +16,16 @@ zelcfg settings services
 zelcfg settings device 02:5a:11:c0:10:01
 zelcfg sdp 02:5a:11:c0:10:01
 zelcfg info 02:5a:11:c0:10:01
-zelcfg --scenario tools/zelcfg/demo/phone-files.json ls 02:5a:11:c0:10:01 /Documents
+# A phone with a folder tree, on a copy so that the demo can change it.
+world="$build/demo-world"
+rm -rf "$world" && mkdir -p "$world/fetched"
+cp -r tools/zelcfg/demo/phone-files tools/zelcfg/demo/phone-files.json "$world/"
+echo "passport, tickets, charger" >"$world/packing list.txt"
+phone=(--scenario "$world/phone-files.json")
+zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents
+zelcfg "${phone[@]}" mkdir 02:5a:11:c0:10:01 /Documents/Trip
+zelcfg "${phone[@]}" put 02:5a:11:c0:10:01 "$world/packing list.txt" /Documents/Trip
+zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents/Trip
+zelcfg "${phone[@]}" get 02:5a:11:c0:10:01 /Photos/market.jpg "$world/fetched"
+zelcfg "${phone[@]}" rm 02:5a:11:c0:10:01 /Documents/Trip
+zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents

@@ -277,7 +277,7 @@ StackRc RemoteFileServer::FolderListing(std::uint32_t handle) {
 }
 
 namespace {
-// Copies from to to, raising a progress event at the half before the answer.
+// Copies from to to, raising progress events at the half and at the end before the answer.
 void CopyWithProgress(const fs::path& from, const fs::path& to, StackEvent& e) {
   std::error_code ec;
   const auto size = fs::file_size(from, ec);
@@ -287,8 +287,14 @@ void CopyWithProgress(const fs::path& from, const fs::path& to, StackEvent& e) {
   }
   TheStackServer().Fire({.kind = StackEventKind::FtpProgress, .session = e.session, .handle = e.handle,
                          .bytesDone = size / 2, .bytesTotal = size});
-  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) e.status = kFtpForbidden;
-  else e.bytesDone = e.bytesTotal = size;
+  if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+    e.status = kFtpForbidden;
+    return;
+  }
+  // The last packet went: the transfer is complete before the answer comes.
+  TheStackServer().Fire({.kind = StackEventKind::FtpProgress, .session = e.session, .handle = e.handle,
+                         .bytesDone = size, .bytesTotal = size});
+  e.bytesDone = e.bytesTotal = size;
 }
 }  // namespace
 

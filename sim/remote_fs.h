@@ -66,10 +66,11 @@ class RemoteFileServer {
   StackRc Parent(std::uint32_t handle);  // FtpChangeFolder; kFtpNotFound at the root
   StackRc Root(std::uint32_t handle);  // FtpChangeFolder
   StackRc FolderListing(std::uint32_t handle);  // FtpFolderListing (text: the document)
-  // Copies a host file into the current folder under its own name: FtpProgress, then
-  // FtpPutResponse (text: the name).
+  // Copies a host file into the current folder under its own name: FtpProgress at the half
+  // and at the end, then FtpPutResponse (text: the name).
   StackRc Put(std::uint32_t handle, const std::filesystem::path& localFile);
-  // Copies a file of the current folder to the host path: FtpProgress, then FtpGetResponse.
+  // Copies a file of the current folder to the host path: FtpProgress (half, end), then
+  // FtpGetResponse.
   StackRc Get(std::uint32_t handle, std::string_view name, const std::filesystem::path& localFile);
   // Creates the folder (one already there is kept) and enters it. FtpCreateResponse
   StackRc CreateFolder(std::uint32_t handle, std::string_view name);

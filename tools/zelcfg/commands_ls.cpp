@@ -1,5 +1,5 @@
 // "ls ADDR [PATH]": lists a folder of the device's file-transfer service, one row per entry:
-// name, size, modified (as the device listed it), type.
+// name, size, modified (local time), type.
 #include <string>
 #include <vector>
 

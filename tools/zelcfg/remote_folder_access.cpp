@@ -14,6 +14,7 @@
 #include "ftp/connection_commands.h"
 #include "ftp/device_folder_mgr.h"
 #include "ftp/folder_item.h"
+#include "ftp/obex_time.h"
 #include "orvapiM/zel_config.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handle_table.h"
@@ -292,7 +293,7 @@ std::vector<RemoteItemView> RemoteFolderAccess::Children(CFolderItem& folder) {
   std::vector<RemoteItemView> views;
   for (size_t i = 0; CFolderItem* pChild = folder.GetChild(i); ++i) {
     views.push_back({zel::text::Utf16ToUtf8(pChild->GetDisplayName()), pChild->IsFolder() != FALSE, pChild->GetSize(),
-                     zel::text::Utf16ToUtf8(pChild->GetModified())});
+                     zel::text::Utf16ToUtf8(FormatDisplayTime(pChild->GetModified()))});
   }
   return views;
 }

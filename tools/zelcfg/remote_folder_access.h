@@ -22,7 +22,7 @@ struct RemoteItemView {
   std::string name;  // the display name, UTF-8
   bool folder = false;
   std::uint64_t size = 0;
-  std::string modified;  // the listing's OBEX time text ("20240307T090503Z"), may be empty
+  std::string modified;  // local time ("03/07/24 09:05 AM"); empty when the device gave none
 };
 
 class RemoteFolderAccess {

@@ -7,6 +7,7 @@
 
 #include "api/apps_app.h"
 #include "api/zel_apps.h"
+#include "platform/kernel/clock.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/test_registry.h"
 #include "platform/ui/scripted_presenter.h"
@@ -47,6 +48,7 @@ class ZelcfgLsTest : public ::testing::Test {
     SetRegString(key, u"Name", u"File Transfer");
     RegCloseKey(key);
     orvapiM::TheZelAppsApp().LoadAppConfigs();
+    zel::clock::SetTimeZoneBias(-60);  // UTC+1: the listing's UTC times are shown an hour later
 
     const std::filesystem::path tree = m_dir.Path() / "phone";
     std::filesystem::create_directories(tree / "Photos" / "2024");
@@ -73,6 +75,7 @@ class ZelcfgLsTest : public ::testing::Test {
     sim::TheRemoteFileServer().WaitIdle();
     orvapiM::ZELAPPS_DeleteAllFolderMgrs();
     sim::TheRemoteFileServer().Reset();
+    zel::clock::UseHostTimeZone();
   }
   Outcome Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--scenario", m_scenario, "ls"});
@@ -94,20 +97,20 @@ TEST_F(ZelcfgLsTest, ListsTheRootAndADeeperFolder) {
   Outcome r = Run({kPhone});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "NAME       SIZE  MODIFIED          TYPE\n"
-            "Photos           20240307T090503Z  folder\n"
-            "notes.txt  2     20240307T090503Z  file\n");
+            "NAME       SIZE  MODIFIED           TYPE\n"
+            "Photos           03/07/24 10:05 AM  folder\n"
+            "notes.txt  2     03/07/24 10:05 AM  file\n");
   r = Run({kPhone, "/Photos"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "NAME             SIZE  MODIFIED          TYPE\n"
-            "2024                   20240307T090503Z  folder\n"
-            "Tom & Jerry.png  5     20240307T090503Z  file\n");
+            "NAME             SIZE  MODIFIED           TYPE\n"
+            "2024                   03/07/24 10:05 AM  folder\n"
+            "Tom & Jerry.png  5     03/07/24 10:05 AM  file\n");
   r = Run({kPhone, "\\Photos\\2024\\"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.out,
-            "NAME         SIZE  MODIFIED          TYPE\n"
-            "harbour.jpg  7     20240307T090503Z  file\n");
+            "NAME         SIZE  MODIFIED           TYPE\n"
+            "harbour.jpg  7     03/07/24 10:05 AM  file\n");
   EXPECT_TRUE(m_presenter->Shown().empty());
   EXPECT_EQ(sim::TheRemoteFileServer().OpenConnections(), 0u);
 }
