@@ -1,6 +1,8 @@
-// ShellExecuteW: opening a file with a verb. There is no desktop here to open anything on, so
+// ShellExecuteW: opening a file with a verb. Opening a program (".exe", no verb or "open")
+// starts it through CreateProcessW; there is no desktop here to open any other file on, so
 // the request is recorded and answered the way the shell answers it: a value above 32 for a
-// file that exists, SE_ERR_FNF (2) for one that does not. Tests may script the next answers.
+// file that exists (or a program that started), SE_ERR_FNF (2) for one that does not,
+// ERROR_BAD_FORMAT (11) for a program file that cannot run. Tests may script the next answers.
 #pragma once
 
 #include <string>

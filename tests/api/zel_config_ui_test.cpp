@@ -1,7 +1,9 @@
 // The members that reach other programs and windows: the help pane topic, the device program's
 // start, the device selection, the tray's wait window, the send flow's close event, strings
 // named in the registry, the control panel's menu texts and the icon cache.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "api/menu_template.h"
 #include "api/zel_config_state.h"
@@ -104,6 +106,26 @@ TEST_F(UiMembersTest, LaunchDeviceUIOpensTheDeviceProgramWithTheAddress) {
   EXPECT_EQ(calls[0].parameters, u" /deviceAddr=025a11c01001");
   EXPECT_EQ(calls[0].directory, u"C:\\Program Files\\Veltrix\\");
   EXPECT_EQ(calls[0].showCommand, SW_SHOWNORMAL);
+}
+
+TEST_F(UiMembersTest, LaunchDeviceUIStartsTheDeviceProgramForTheDevice) {
+  zel::package::ClearDeviceProgramRuns();
+  zel::package::RegisterDeviceProgram();
+  WriteHostFile("Program Files/Veltrix/ZELUIExt.exe", "MZ");
+  config_test::SetValue(HKEY_LOCAL_MACHINE, u"Software\\Veltrix\\Install", u"INSTALLDIR", REG_SZ,
+                        config_test::WideBytes(u"C:\\Program Files\\Veltrix\\", true));
+  ZELConfig config(kPhone);
+  config.launchDeviceUI();
+  ASSERT_EQ(zel::shell::ShellExecuteCalls().size(), 1u);
+  EXPECT_EQ(zel::shell::ShellExecuteCalls()[0].result, SHELL_EXECUTE_OPENED);
+  std::vector<zel::package::DeviceProgramRun> runs;
+  for (int i = 0; i < 10000 && runs.empty(); ++i) {
+    runs = zel::package::DeviceProgramRuns();
+    if (runs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].deviceAddress, (std::vector<BYTE>{0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01}));
+  EXPECT_EQ(runs[0].currentDirectory, u"C:\\Program Files\\Veltrix\\");
 }
 
 TEST_F(UiMembersTest, TheDeviceProgramRecordsTheDeviceItWasStartedFor) {

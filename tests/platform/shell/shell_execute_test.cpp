@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/win_error.h"
+#include "platform/process/program_table.h"
 #include "tests/platform/file/sandbox.h"
 
 namespace {
@@ -16,6 +23,7 @@ class ShellExecuteTest : public zel::file::SandboxTest {
   }
   void TearDown() override {
     zel::shell::ClearShellExecuteCalls();
+    zel::process::ResetProgramTable();
     SandboxTest::TearDown();
   }
   static INT_PTR Open(LPCWSTR verb, LPCWSTR file) {
@@ -46,6 +54,39 @@ TEST_F(ShellExecuteTest, ScriptedAnswersComeFirstInOrder) {
   EXPECT_EQ(Open(u"open", u"C:\\docs\\a.lnk"), SE_ERR_ACCESSDENIED);
   EXPECT_EQ(Open(u"open", u"C:\\docs\\missing.lnk"), 33);
   EXPECT_EQ(Open(u"open", u"C:\\docs\\a.lnk"), SHELL_EXECUTE_OPENED);
+}
+
+TEST_F(ShellExecuteTest, OpeningAProgramStartsItWithItsPathQuotedAndTheParameters) {
+  struct Started {
+    std::mutex lock;
+    std::vector<zel::process::ProgramRun> runs;
+  };
+  auto started = std::make_shared<Started>();
+  zel::process::RegisterProgram(u"tool.exe", [started](const zel::process::ProgramRun& run) {
+    std::lock_guard<std::mutex> g(started->lock);
+    started->runs.push_back(run);
+    return DWORD{0};
+  });
+  WriteHostFile("apps/My Tool.exe", "MZ");
+  WriteHostFile("apps/tool.exe", "MZ");
+  EXPECT_EQ(Open(u"OPEN", u"C:\\apps\\tool.exe"), SHELL_EXECUTE_OPENED);
+  EXPECT_EQ(Open(u"open", u"C:\\apps\\My Tool.exe"), ERROR_BAD_FORMAT) << "no such program can run";
+  EXPECT_EQ(Open(u"print", u"C:\\apps\\tool.exe"), SHELL_EXECUTE_OPENED) << "only recorded";
+  std::vector<zel::process::ProgramRun> runs;
+  for (int i = 0; i < 10000 && runs.empty(); ++i) {
+    {
+      std::lock_guard<std::mutex> g(started->lock);
+      runs = started->runs;
+    }
+    if (runs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].commandLine, u"\"C:\\apps\\tool.exe\" -x");
+  EXPECT_EQ(runs[0].currentDirectory, u"C:\\");
+  const auto requests = zel::process::StartRequests();
+  ASSERT_EQ(requests.size(), 2u) << "print starts nothing";
+  EXPECT_TRUE(requests[0].started);
+  EXPECT_FALSE(requests[1].started);
 }
 
 }  // namespace
