@@ -70,6 +70,39 @@ TargetFailure FindFtpTarget(ZELConfig& config, const BYTE* bda, std::uint32_t id
   return TargetFailure::None;
 }
 
+// The trace texts of the failures of FindFtpTarget, as one member reports them.
+struct TargetFailureTexts {
+  LPCSTR noManager;
+  LPCSTR noItem;
+  LPCSTR noCommands;
+  LPCSTR busy;
+};
+
+// FindFtpTarget on the instance's device with the failure traced: CONFIG_SUCCESS,
+// noManagerResult when the device has no folder manager, FOLDER_ENUM_FAILED for the others.
+ZEL_CONFIG_RETCODE PrepareFtpTarget(ZELConfig& config, ZELConfigState& s, std::uint32_t id,
+                                    const TargetFailureTexts& texts, ZEL_CONFIG_RETCODE noManagerResult,
+                                    FtpTarget* target) {
+  BYTE bda[BD_ADDR_LEN];
+  s.AddressBytes(bda);
+  switch (FindFtpTarget(config, bda, id, target)) {
+    case TargetFailure::None: return CONFIG_SUCCESS;
+    case TargetFailure::NoManager:
+      ZelTraceErr("%s", texts.noManager);
+      return noManagerResult;
+    case TargetFailure::NoItem: ZelTraceErr("%s", texts.noItem); break;
+    case TargetFailure::NoCommands: ZelTraceErr("%s", texts.noCommands); break;
+    case TargetFailure::Busy: ZelTraceErr("%s", texts.busy); break;
+  }
+  return FOLDER_ENUM_FAILED;
+}
+
+// A command that did not start leaves no completion hook and an idle queue behind.
+void AbandonFtpCommand(const FtpTarget& target) {
+  ZELAPPS_SetRefreshAppCb(nullptr);
+  target.pCommands->SetCurrentAppState(CBtnCommandStateMgr::eIdle);
+}
+
 CBtnCommandStateMgr* CommandsOf(const BYTE* bda) {
   CDeviceFolderMgr* pMgr = ZELAPPS_FindFolderMgr(bda);
   return pMgr ? dynamic_cast<CBtnCommandStateMgr*>(pMgr->GetFtpCommandMgr()) : nullptr;
@@ -81,24 +114,14 @@ ZEL_CONFIG_RETCODE ZELConfig::GetFolderEnumeration(std::uint32_t dwCurrentFolder
                                                    const UserData& userData) {
   ZELConfigState& s = *m_state;
   m_dwLastError = CONFIG_SUCCESS;
-  BYTE bda[BD_ADDR_LEN];
-  s.AddressBytes(bda);
+  static constexpr TargetFailureTexts kTexts{"ZELConfig::GetFolderEnumeration.  Failed to get folder Manager",
+                                             "ZELConfig::GetFolderEnumeration.  Failed to get folder item",
+                                             "ZELConfig::GetFolderEnumeration.  Failed to get command state mgr",
+                                             "ZELConfig::GetFolderEnumeration.  FTP is not idle"};
   FtpTarget target;
-  switch (FindFtpTarget(*this, bda, dwCurrentFolderID, &target)) {
-    case TargetFailure::None: break;
-    case TargetFailure::NoManager:
-      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get folder Manager");
-      return FOLDER_ENUM_FAILED;
-    case TargetFailure::NoItem:
-      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get folder item");
-      return FOLDER_ENUM_FAILED;
-    case TargetFailure::NoCommands:
-      ZelTraceErr("ZELConfig::GetFolderEnumeration.  Failed to get command state mgr");
-      return FOLDER_ENUM_FAILED;
-    case TargetFailure::Busy:
-      ZelTraceErr("ZELConfig::GetFolderEnumeration.  FTP is not idle");
-      return FOLDER_ENUM_FAILED;
-  }
+  if (const ZEL_CONFIG_RETCODE rc = PrepareFtpTarget(*this, s, dwCurrentFolderID, kTexts, FOLDER_ENUM_FAILED, &target);
+      rc != CONFIG_SUCCESS)
+    return rc;
   m_dwCurrentInstance = s.m_dwInstanceIndex;
   m_dwCurrentFolderID = target.folderId;
   {
@@ -109,8 +132,7 @@ ZEL_CONFIG_RETCODE ZELConfig::GetFolderEnumeration(std::uint32_t dwCurrentFolder
   ZELAPPS_SetRefreshAppCb(&ZELConfig::RefreshCb);
   if (!target.pCommands->ExecuteFolderListingCmd(target.pItem, CBtnFolderListing::eThisFolder, false)) {
     ZelTraceErr("ZELConfig::GetFolderEnumeration.  Error executing folder listing cmd");
-    ZELAPPS_SetRefreshAppCb(nullptr);
-    target.pCommands->SetCurrentAppState(CBtnCommandStateMgr::eIdle);
+    AbandonFtpCommand(target);
     return FOLDER_ENUM_FAILED;
   }
   return m_dwLastError;
@@ -122,24 +144,14 @@ ZEL_CONFIG_RETCODE ZELConfig::SendFilesToDestination(std::uint32_t destFolderID,
                                                      const UserData& userData) {
   ZELConfigState& s = *m_state;
   m_dwLastError = CONFIG_SUCCESS;
-  BYTE bda[BD_ADDR_LEN];
-  s.AddressBytes(bda);
+  static constexpr TargetFailureTexts kTexts{"ZELConfig::SendFilesToDestination Error in getting foldermgr",
+                                             "ZELConfig::SendFilesToDestination Error in getting folder item",
+                                             "ZELConfig::SendFilesToDestination Error in getting Command State Mgr",
+                                             "ZELConfig::SendFilesToDestination FTP is not idle!"};
   FtpTarget target;
-  switch (FindFtpTarget(*this, bda, destFolderID, &target)) {
-    case TargetFailure::None: break;
-    case TargetFailure::NoManager:
-      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting foldermgr");
-      return FTP_SEND_FAILED;
-    case TargetFailure::NoItem:
-      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting folder item");
-      return FOLDER_ENUM_FAILED;
-    case TargetFailure::NoCommands:
-      ZelTraceErr("ZELConfig::SendFilesToDestination Error in getting Command State Mgr");
-      return FOLDER_ENUM_FAILED;
-    case TargetFailure::Busy:
-      ZelTraceErr("ZELConfig::SendFilesToDestination FTP is not idle!");
-      return FOLDER_ENUM_FAILED;
-  }
+  if (const ZEL_CONFIG_RETCODE rc = PrepareFtpTarget(*this, s, destFolderID, kTexts, FTP_SEND_FAILED, &target);
+      rc != CONFIG_SUCCESS)
+    return rc;
   m_dwCurrentInstance = s.m_dwInstanceIndex;
   {
     std::lock_guard<std::mutex> hold(s.m_callbackLock);
@@ -150,8 +162,7 @@ ZEL_CONFIG_RETCODE ZELConfig::SendFilesToDestination(std::uint32_t destFolderID,
   const std::vector<WString> paths(fileAndfolderNames.begin(), fileAndfolderNames.end());
   target.pCommands->SetOwnerWindow(GetFocus());
   if (!target.pCommands->ExecutePutFileFolderCmd(target.pItem, paths, false)) {
-    ZELAPPS_SetRefreshAppCb(nullptr);
-    target.pCommands->SetCurrentAppState(CBtnCommandStateMgr::eIdle);
+    AbandonFtpCommand(target);
     ZelTraceErr("ZELConfig::SendFilesToDestination Execute Put File Folder Command Failed!");
     return FOLDER_ENUM_FAILED;
   }

@@ -64,19 +64,11 @@ bool OpenLowEnergyDevice(const BYTE* bda) {
 }
 
 bool IsPairedOrRemembered(BDAddress address) {
-  BLUETOOTH_DEVICE_SEARCH_PARAMS search{};
-  search.dwSize = sizeof search;
-  search.fReturnAuthenticated = TRUE;
-  search.fReturnRemembered = TRUE;
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  const HBLUETOOTH_DEVICE_FIND find = BluetoothFindFirstDevice(&search, &info);
-  if (find == nullptr) return false;
   bool found = false;
-  do {
+  WalkPairedOrRememberedDevices([address, &found](const BLUETOOTH_DEVICE_INFO& info) {
     found = info.Address.ullLong == address;
-  } while (!found && BluetoothFindNextDevice(find, &info));
-  BluetoothFindDeviceClose(find);
+    return !found;
+  });
   return found;
 }
 
@@ -126,10 +118,8 @@ std::u16string ZELConfig::getDeviceName(BDAddress bda) {
       return zel::text::Utf8ToUtf16(std::string_view(text, zel::text::BoundedLength(text, BD_NAME_LEN)));
     }
   }
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  info.Address.ullLong = bda;
-  const DWORD rc = BluetoothGetDeviceInfo(nullptr, &info);
+  BLUETOOTH_DEVICE_INFO info;
+  const DWORD rc = ReadDeviceInfo(bda, &info);
   if (rc == ERROR_SUCCESS) return WString(info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE));
   m_dwLastError = CONFIG_ERROR_GETTING_DEVICENAME;
   m_dwExtendedError = rc;

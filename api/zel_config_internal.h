@@ -2,8 +2,11 @@
 // the service-state refresh and the state query behind GetServiceState.
 #pragma once
 
+#include <functional>
+
 #include "orvapiM/zel_config.h"
 #include "platform/base/win_types.h"
+#include "platform/bluetooth/bluetooth_api.h"
 
 namespace orvapiM {
 
@@ -30,5 +33,11 @@ WString DeviceKeyName(ZELConfig& config);
 // "System\CurrentControlSet\Enum\BTHLE\Dev_<address>", "FriendlyName" (at most 496 bytes).
 // The registry's error (0 when read).
 DWORD ReadLowEnergyDeviceName(const BYTE* bda, WString* name);
+
+// The stack's record of the classic device: its error (ERROR_SUCCESS when read).
+DWORD ReadDeviceInfo(BDAddress address, BLUETOOTH_DEVICE_INFO* info);
+// Calls visit for each paired or remembered device until it answers false; the search is
+// closed.
+void WalkPairedOrRememberedDevices(const std::function<bool(const BLUETOOTH_DEVICE_INFO&)>& visit);
 
 }  // namespace orvapiM

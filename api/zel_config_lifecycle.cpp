@@ -51,10 +51,8 @@ WString BackupRestorePath() {
 // The classic device information, else the low-energy one; *classicError is the classic
 // read's error.
 bool ReadDeviceName(ZELConfigState& s, DWORD* classicError) {
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  info.Address.ullLong = s.m_myBDA.load();
-  *classicError = BluetoothGetDeviceInfo(nullptr, &info);
+  BLUETOOTH_DEVICE_INFO info;
+  *classicError = ReadDeviceInfo(s.m_myBDA.load(), &info);
   if (*classicError == ERROR_SUCCESS) {
     s.m_strDeviceName.assign(info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE));
     return true;

@@ -140,11 +140,8 @@ bool ZELConfig::GetDeviceServices() {
 
 ZEL_ITEM_STATE ZELConfig::GetServiceState(const Guid& guid, std::uint16_t uuid, const std::u16string& name) {
   ZELConfigState& s = *m_state;
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  info.Address.ullLong = s.m_myBDA.load();
-  const DWORD rc = BluetoothGetDeviceInfo(nullptr, &info);
-  if (rc != ERROR_SUCCESS) {
+  BLUETOOTH_DEVICE_INFO info;
+  if (const DWORD rc = ReadDeviceInfo(s.m_myBDA.load(), &info); rc != ERROR_SUCCESS) {
     ZelTraceErr("ZELConfig::GetServiceState BluetoothGetDeviceInfo failed. error =0x%x", rc);
     return ZEL_ITEM_STATE_DISCONNECTED;
   }
@@ -166,11 +163,8 @@ ZEL_ITEM_STATE ZELConfig::GapGetConnectionStats(const Guid& guid, std::uint16_t 
                                                 std::uint32_t* battery) {
   ZELConfigState& s = *m_state;
   if (battery != nullptr) *battery = 0;
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  info.Address.ullLong = s.m_myBDA.load();
-  const DWORD rc = BluetoothGetDeviceInfo(nullptr, &info);
-  if (rc != ERROR_SUCCESS) {
+  BLUETOOTH_DEVICE_INFO info;
+  if (const DWORD rc = ReadDeviceInfo(s.m_myBDA.load(), &info); rc != ERROR_SUCCESS) {
     ZelTraceErr("ZELConfig::GapGetConnectionStats BluetoothGetDeviceInfo failed. error =0x%x", rc);
     return ZEL_ITEM_STATE_DISCONNECTED;
   }

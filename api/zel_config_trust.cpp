@@ -66,18 +66,10 @@ std::uint32_t ZELConfig::RemoveDevice() {
 
 std::vector<BDAddress> ZELConfig::FindDeviceAddrs() {
   std::vector<BDAddress> addresses;
-  BLUETOOTH_DEVICE_SEARCH_PARAMS search{};
-  search.dwSize = sizeof search;
-  search.fReturnAuthenticated = TRUE;
-  search.fReturnRemembered = TRUE;
-  BLUETOOTH_DEVICE_INFO info{};
-  info.dwSize = sizeof info;
-  const HBLUETOOTH_DEVICE_FIND find = BluetoothFindFirstDevice(&search, &info);
-  if (find == nullptr) return addresses;
-  do {
+  WalkPairedOrRememberedDevices([&addresses](const BLUETOOTH_DEVICE_INFO& info) {
     addresses.push_back(info.Address.ullLong);
-  } while (BluetoothFindNextDevice(find, &info));
-  BluetoothFindDeviceClose(find);
+    return true;
+  });
   return addresses;
 }
 

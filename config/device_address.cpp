@@ -3,15 +3,9 @@
 
 #include <cstring>
 
+#include "platform/text/hex_digit.h"
+
 namespace zel::config {
-namespace {
-int HexValue(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-}  // namespace
 
 WString FormatDeviceAddress(const BYTE* pbAddress) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -30,8 +24,8 @@ bool ParseDeviceAddress(LPCWSTR szText, BYTE* pbAddress) {
   if (szText == nullptr) return false;
   for (size_t i = 0; i < BD_ADDR_LEN; ++i) {
     const WCHAR* p = szText + i * 3;
-    const int high = HexValue(p[0]);
-    const int low = high < 0 ? -1 : HexValue(p[1]);
+    const int high = zel::text::HexDigitValue(p[0]);
+    const int low = high < 0 ? -1 : zel::text::HexDigitValue(p[1]);
     if (low < 0) return false;
     const WCHAR separator = p[2];
     if (separator != (i + 1 < BD_ADDR_LEN ? u':' : u'\0')) return false;

@@ -4,16 +4,10 @@
 #include <cstring>
 
 #include "platform/setupapi/setupapi_narrow.h"
+#include "platform/text/hex_digit.h"
 
 namespace {
 constexpr char kLeHardwareIdPrefix[] = "BTHLE\\Dev_";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 HDEVINFO MsOpenLeDeviceList() {
@@ -26,8 +20,8 @@ bool MsParseLeHardwareId(const char* hardwareId, BD_ADDR bda) {
   if (std::strncmp(hardwareId, kLeHardwareIdPrefix, prefix) != 0) return false;
   BD_ADDR parsed;
   for (size_t i = 0; i < BD_ADDR_LEN; ++i) {
-    const int high = HexValue(hardwareId[prefix + 2 * i]);
-    const int low = high < 0 ? -1 : HexValue(hardwareId[prefix + 2 * i + 1]);
+    const int high = zel::text::HexDigitValue(hardwareId[prefix + 2 * i]);
+    const int low = high < 0 ? -1 : zel::text::HexDigitValue(hardwareId[prefix + 2 * i + 1]);
     if (low < 0) return false;
     parsed[i] = static_cast<BYTE>(high << 4 | low);
   }

@@ -2,10 +2,10 @@
 // answering at once: a listing job of one folder (open, change, listing, close) per round.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "bench/ftp/silent_ftp_bridge.h"
 #include "core/bt_utils.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
@@ -17,26 +17,6 @@
 #include "sim/stack_server.h"
 
 namespace {
-class BenchBridge final : public IFtpAppsBridge {
- public:
-  void CallRefreshHook() override {}
-  void CallCloseHook() override {}
-  void CallClosedHook(const BYTE*) override {}
-  void CallBrowseHook(LPCITEMIDLIST) override {}
-  WString GetAppsErrorText(DWORD) override { return {}; }
-  WString LoadResString(UINT) override { return {}; }
-  void BtMessageBox(HWND, const WString&) override {}
-  OrvRc GapGetAvailableServices(const BYTE*, DWORD* pdwCount, DWORD, tBT_SERVICE_INFO* pServices) override {
-    *pdwCount = 1;
-    pServices[0] = tBT_SERVICE_INFO();
-    GUID guid;
-    CBtUtils::MapUuidToGuid(ORV_FTP_SERVICE_UUID16, &guid);
-    std::memcpy(&pServices[0].guidServiceClass, &guid, sizeof guid);
-    return ORV_SUCCESS;
-  }
-  void CloseOrvApi() override {}
-};
-
 void BM_ListingJobCommands(benchmark::State& state) {
   zel::registry::ScopedTestRegistry registry;
   sim::ScopedStackServer server;
@@ -46,7 +26,7 @@ void BM_ListingJobCommands(benchmark::State& state) {
   auto& fs = sim::TheRemoteFileServer();
   fs.Reset();
   fs.AddDevice(0x001122334455ull, dir);
-  BenchBridge bridge;
+  zel::ftp_bench::SilentFtpBridge bridge;
   SetFtpAppsBridge(&bridge);
   {
     CBtnCommandStateMgr::InstallFactory();

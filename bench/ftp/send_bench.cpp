@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/bt_utils.h"
+#include "bench/ftp/silent_ftp_bridge.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/ftp_apps_link.h"
 #include "platform/file/folder_layout.h"
@@ -26,27 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr BYTE kPhone[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
 constexpr std::uint64_t kPhoneSim = 0x001122334455ull;
-
-// The apps bridge of a job with no windows: the phone offers file transfer, nothing is shown.
-class SilentFtpBridge final : public IFtpAppsBridge {
- public:
-  void CallRefreshHook() override {}
-  void CallCloseHook() override {}
-  void CallClosedHook(const BYTE*) override {}
-  void CallBrowseHook(LPCITEMIDLIST) override {}
-  WString GetAppsErrorText(DWORD) override { return {}; }
-  WString LoadResString(UINT) override { return {}; }
-  void BtMessageBox(HWND, const WString&) override {}
-  OrvRc GapGetAvailableServices(const BYTE*, DWORD* pdwCount, DWORD, tBT_SERVICE_INFO* pServices) override {
-    *pdwCount = 1;
-    pServices[0] = tBT_SERVICE_INFO();
-    GUID guid;
-    CBtUtils::MapUuidToGuid(ORV_FTP_SERVICE_UUID16, &guid);
-    std::memcpy(&pServices[0].guidServiceClass, &guid, sizeof guid);
-    return ORV_SUCCESS;
-  }
-  void CloseOrvApi() override {}
-};
 
 // The progress window's dialogs go nowhere.
 class SilentPresenter final : public zel::ui::Presenter {
@@ -116,7 +94,7 @@ class SendWorld {
   zel::registry::ScopedTestRegistry m_registry;
   sim::ScopedStackServer m_server;
   zel::ui::ScopedPresenter m_presenter{std::make_shared<SilentPresenter>()};
-  SilentFtpBridge m_bridge;
+  zel::ftp_bench::SilentFtpBridge m_bridge;
   zel::ftp_test::ScopedFolderBridge m_folders;
   CDeviceFolderMgr* m_pFolderMgr = nullptr;
   CBtnCommandStateMgr* m_pMgr = nullptr;

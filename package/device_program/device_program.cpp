@@ -1,10 +1,10 @@
 // The device program stand-in: reads its address switch and records the run.
 #include "package/device_program/device_program.h"
 
-#include <mutex>
-
 #include "platform/base/win_error.h"
+#include "platform/kernel/bounded_record_log.h"
 #include "platform/process/program_table.h"
+#include "platform/text/hex_digit.h"
 
 namespace zel::package {
 namespace {
@@ -12,21 +12,9 @@ namespace {
 constexpr size_t kMaxRuns = 256;
 constexpr size_t kAddressDigits = 12;
 
-struct RunLog {
-  std::mutex lock;
-  std::vector<DeviceProgramRun> runs;
-};
-
-RunLog& Log() {
-  static RunLog log;
+zel::kernel::BoundedRecordLog<DeviceProgramRun, kMaxRuns>& Log() {
+  static zel::kernel::BoundedRecordLog<DeviceProgramRun, kMaxRuns> log;
   return log;
-}
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
 }
 
 std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& arguments) {
@@ -38,8 +26,8 @@ std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& ar
     if (digits.size() != kAddressDigits) return std::nullopt;
     std::vector<BYTE> address;
     for (size_t d = 0; d < kAddressDigits; d += 2) {
-      const int high = HexValue(digits[d]);
-      const int low = HexValue(digits[d + 1]);
+      const int high = zel::text::HexDigitValue(digits[d]);
+      const int low = zel::text::HexDigitValue(digits[d + 1]);
       if (high < 0 || low < 0) return std::nullopt;
       address.push_back(static_cast<BYTE>(high << 4 | low));
     }
@@ -51,8 +39,7 @@ std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& ar
 DWORD DeviceProgramMain(const zel::process::ProgramRun& run) {
   DeviceProgramRun entry{run.commandLine, run.currentDirectory, AddressOf(run.arguments)};
   const DWORD exitCode = entry.deviceAddress ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> hold(Log().lock);
-  if (Log().runs.size() < kMaxRuns) Log().runs.push_back(std::move(entry));
+  Log().Add(std::move(entry));
   return exitCode;
 }
 
@@ -60,14 +47,8 @@ DWORD DeviceProgramMain(const zel::process::ProgramRun& run) {
 
 void RegisterDeviceProgram() { zel::process::RegisterProgram(ZEL_DEVICE_PROGRAM, DeviceProgramMain); }
 
-std::vector<DeviceProgramRun> DeviceProgramRuns() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  return Log().runs;
-}
+std::vector<DeviceProgramRun> DeviceProgramRuns() { return Log().Records(); }
 
-void ClearDeviceProgramRuns() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  Log().runs.clear();
-}
+void ClearDeviceProgramRuns() { Log().Clear(); }
 
 }  // namespace zel::package

@@ -1,13 +1,13 @@
 // The send-to program stand-in: reads its switches and its list file and records the run.
 #include "package/sendto/send_to_program.h"
 
-#include <mutex>
-
 #include "platform/base/win_error.h"
 #include "platform/file/file_handle.h"
 #include "platform/file/file_types.h"
+#include "platform/kernel/bounded_record_log.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/process/program_table.h"
+#include "platform/text/hex_digit.h"
 
 namespace zel::package {
 namespace {
@@ -15,29 +15,17 @@ namespace {
 constexpr size_t kMaxRuns = 256;
 constexpr size_t kAddressChars = 17;  // "xx:xx:xx:xx:xx:xx"
 
-struct RunLog {
-  std::mutex lock;
-  std::vector<SendToRun> runs;
-};
-
-RunLog& Log() {
-  static RunLog log;
+zel::kernel::BoundedRecordLog<SendToRun, kMaxRuns>& Log() {
+  static zel::kernel::BoundedRecordLog<SendToRun, kMaxRuns> log;
   return log;
-}
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
 }
 
 std::optional<std::vector<BYTE>> ParseAddress(std::u16string_view text) {
   if (text.size() != kAddressChars) return std::nullopt;
   std::vector<BYTE> address;
   for (size_t i = 0; i < kAddressChars; i += 3) {
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
+    const int high = zel::text::HexDigitValue(text[i]);
+    const int low = zel::text::HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0 || (i + 2 < kAddressChars && text[i + 2] != u':')) return std::nullopt;
     address.push_back(static_cast<BYTE>(high << 4 | low));
   }
@@ -86,8 +74,7 @@ DWORD SendToMain(const zel::process::ProgramRun& run) {
   entry.exitCode =
       !entry.deviceAddress || !fListGiven ? ERROR_INVALID_PARAMETER : ReadSendToList(entry.listFile, &entry.files);
   const DWORD exitCode = entry.exitCode;
-  std::lock_guard<std::mutex> hold(Log().lock);
-  if (Log().runs.size() < kMaxRuns) Log().runs.push_back(std::move(entry));
+  Log().Add(std::move(entry));
   return exitCode;
 }
 
@@ -122,14 +109,8 @@ DWORD ReadSendToList(const std::u16string& listFile, std::vector<std::u16string>
 
 void RegisterSendToProgram() { zel::process::RegisterProgram(ZEL_SEND_TO_PROGRAM, SendToMain); }
 
-std::vector<SendToRun> SendToRuns() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  return Log().runs;
-}
+std::vector<SendToRun> SendToRuns() { return Log().Records(); }
 
-void ClearSendToRuns() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  Log().runs.clear();
-}
+void ClearSendToRuns() { Log().Clear(); }
 
 }  // namespace zel::package

@@ -1,12 +1,12 @@
 // The clipboard's data object.
 #include "platform/clipboard/ole_clipboard.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "platform/base/win_error.h"
 #include "platform/clipboard/clipboard_state.h"
 #include "platform/clipboard/global_memory.h"
+#include "platform/com/ref_counted.h"
 
 namespace {
 
@@ -18,15 +18,8 @@ HRESULT CheckRequest(const FORMATETC* format) {
   return S_OK;
 }
 
-class ClipboardDataObject final : public IDataObject {
+class ClipboardDataObject final : public zel::com::RefCounted<ClipboardDataObject, IDataObject> {
  public:
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (medium == nullptr) return E_INVALIDARG;
     *medium = {};
@@ -50,8 +43,8 @@ class ClipboardDataObject final : public IDataObject {
   }
 
  private:
+  friend class zel::com::RefCounted<ClipboardDataObject, IDataObject>;  // the last release deletes it
   ~ClipboardDataObject() = default;
-  std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The help pane stand-in: one reference-counted object per creation, one shared topic log.
 #include "platform/com/help_pane.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "platform/base/win_error.h"
+#include "platform/com/ref_counted.h"
 
 namespace zel::com {
 namespace {
@@ -24,7 +24,7 @@ TopicLog& Log() {
 
 bool SameId(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
-class HelpPane final : public IHxHelpPane {
+class HelpPane final : public RefCounted<HelpPane, IHxHelpPane> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (object == nullptr) return E_POINTER;
@@ -36,12 +36,6 @@ class HelpPane final : public IHxHelpPane {
     *object = static_cast<IHxHelpPane*>(this);
     return S_OK;
   }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT DisplayTask(BSTR bstrUrl) override {
     const UINT length = SysStringLen(bstrUrl);
     if (length == 0) return E_INVALIDARG;
@@ -51,8 +45,8 @@ class HelpPane final : public IHxHelpPane {
   }
 
  private:
+  friend class RefCounted<HelpPane, IHxHelpPane>;  // the last release deletes it
   ~HelpPane() = default;
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace

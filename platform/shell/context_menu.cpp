@@ -1,11 +1,11 @@
 // The per-type command table and the context menu object over it.
 #include "platform/shell/context_menu.h"
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "platform/base/win_error.h"
+#include "platform/com/ref_counted.h"
 #include "platform/shell/popup_menu.h"
 #include "platform/shell/shell_actions.h"
 #include "platform/text/case_fold.h"
@@ -63,18 +63,11 @@ std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.en
 
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b) { return text::EqualsNoCase(Widen(a), Widen(b)); }
 
-class ItemContextMenu final : public IContextMenu {
+class ItemContextMenu final : public zel::com::RefCounted<ItemContextMenu, IContextMenu> {
  public:
   ItemContextMenu(std::u16string path, bool isFolder) : m_path(std::move(path)), m_verbs(VerbsFor(m_path, isFolder)) {
     for (size_t i = 0; i < m_verbs.size(); ++i)
       if (!m_verbs[i].verb.empty()) m_commands.push_back(i);
-  }
-
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) override {
@@ -132,13 +125,13 @@ class ItemContextMenu final : public IContextMenu {
   }
 
  private:
+  friend class zel::com::RefCounted<ItemContextMenu, IContextMenu>;  // the last release deletes it
   ~ItemContextMenu() = default;
 
   const ContextMenuVerb* Command(ULONG_PTR offset) const {
     return offset < m_commands.size() ? &m_verbs[m_commands[offset]] : nullptr;
   }
 
-  std::atomic<ULONG> m_refs{1};
   std::u16string m_path;
   std::vector<ContextMenuVerb> m_verbs;
   std::vector<size_t> m_commands;  // positions of the non-separator verbs, by command offset

@@ -1,38 +1,24 @@
 // The process-wide record of shell actions.
 #include "platform/shell/shell_actions.h"
 
-#include <mutex>
+#include "platform/kernel/bounded_record_log.h"
 
 namespace zel::shell {
 namespace {
 
 constexpr size_t kMaxActions = 4096;
 
-struct ActionLog {
-  std::mutex lock;
-  std::vector<ShellAction> actions;
-};
-
-ActionLog& Log() {
-  static ActionLog log;
+zel::kernel::BoundedRecordLog<ShellAction, kMaxActions>& Log() {
+  static zel::kernel::BoundedRecordLog<ShellAction, kMaxActions> log;
   return log;
 }
 
 }  // namespace
 
-std::vector<ShellAction> RecordedShellActions() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  return Log().actions;
-}
+std::vector<ShellAction> RecordedShellActions() { return Log().Records(); }
 
-void ClearShellActions() {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  Log().actions.clear();
-}
+void ClearShellActions() { Log().Clear(); }
 
-void RecordShellAction(ShellAction action) {
-  std::lock_guard<std::mutex> hold(Log().lock);
-  if (Log().actions.size() < kMaxActions) Log().actions.push_back(std::move(action));
-}
+void RecordShellAction(ShellAction action) { Log().Add(std::move(action)); }
 
 }  // namespace zel::shell

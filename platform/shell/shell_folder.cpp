@@ -2,12 +2,12 @@
 // read them back.
 #include "platform/shell/shell_folder.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/base/win_error.h"
+#include "platform/com/ref_counted.h"
 #include "platform/file/file_attributes.h"
 #include "platform/file/file_types.h"
 #include "platform/file/task_memory.h"
@@ -77,16 +77,9 @@ std::u16string Join(const std::u16string& folder, const std::vector<std::u16stri
   return path;
 }
 
-class FileSystemFolder final : public IShellFolder {
+class FileSystemFolder final : public zel::com::RefCounted<FileSystemFolder, IShellFolder> {
  public:
   explicit FileSystemFolder(std::u16string path) : m_path(std::move(path)) {}
-
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT ParseDisplayName(HWND, LPVOID, LPCWSTR displayName, ULONG* eaten, LPITEMIDLIST* pidl,
                            ULONG* attributes) override {
@@ -120,9 +113,9 @@ class FileSystemFolder final : public IShellFolder {
   }
 
  private:
+  friend class zel::com::RefCounted<FileSystemFolder, IShellFolder>;  // the last release deletes it
   ~FileSystemFolder() = default;
 
-  std::atomic<ULONG> m_refs{1};
   std::u16string m_path;  // empty for the desktop
 };
 

@@ -7,6 +7,7 @@
 #include "platform/bluetooth/radio_support_library.h"
 #include "platform/file/device.h"
 #include "platform/security/token_privileges.h"
+#include "stack/sdp_discovery.h"
 #include "tests/api/api_test_world.h"
 #include "tests/config/config_test_support.h"
 
@@ -146,6 +147,29 @@ TEST_F(RadioServicesTest, ConnectionStatsAndBatteryOfAConnectedService) {
   m_server->ScriptResult(sim::StackOp::GapGetConnectionStats, sim::kStackServiceNotFound);
   EXPECT_EQ(config->GapGetConnectionStats(gateway, 0x1112, u"", &battery), ZEL_ITEM_STATE_DISCONNECTED);
   EXPECT_EQ(battery, 0u);
+}
+
+TEST_F(RadioServicesTest, ConnectionStatsAskTheServerUnderTheNameOfTheServiceRecord) {
+  // The gateway's record: its class, L2CAP and RFCOMM channel 2, and the name the query uses.
+  ASSERT_TRUE(m_world->UpdateDevice(kPhone, [](sim::RemoteDevice& phone) {
+    for (sim::Service& service : phone.services)
+      if (service.uuid16 == 0x1112)
+        service.sdpAttributes = {
+            {0x0001, {0x35, 0x03, 0x19, 0x11, 0x12}},
+            {0x0004, {0x35, 0x0C, 0x35, 0x03, 0x19, 0x01, 0x00, 0x35, 0x05, 0x19, 0x00, 0x03, 0x08, 0x02}},
+            {0x0100, {0x25, 0x07, 'G', 'a', 't', 'e', 'w', 'a', 'y'}}};
+  }));
+  auto config = InitializedPhone();
+  // The name is read from the stack's cache: a fresh discovery puts the new record there.
+  ASSERT_TRUE(MsPerformSDP(ToBda(kPhone).data()));
+  const Guid gateway = {0x00001112, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB}};
+  ASSERT_TRUE(m_server->SimulateRemoteLinkChange(kPhone, 0x1112, true));
+  m_server->WaitIdle();
+  EXPECT_EQ(config->GetConnectionStats(gateway, 0x1112), ZEL_ITEM_STATE_CONNECTED);
+  EXPECT_TRUE(Traced("ZELConfig::GetConnectionStats - obtained servicename"));
+  const auto calls = m_server->Calls(sim::StackOp::GapGetConnectionStats);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().Text("name"), "Gateway");
 }
 
 TEST_F(RadioServicesTest, AnAllZeroGuidAsksNothing) {

@@ -3,90 +3,26 @@
 // stack going down mid-job.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-
-#include "core/bt_utils.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
-#include "ftp/ftp_apps_link.h"
 #include "platform/kernel/clock.h"
-#include "platform/registry/test_registry.h"
 #include "platform/window/message_queue.h"
 #include "sim/remote_fs.h"
 #include "sim/stack_server.h"
-#include "tests/ftp/ftp_test_support.h"
-#include "tests/sim/scratch_dir.h"
+#include "tests/ftp/job_world_support.h"
 
 namespace {
-constexpr BYTE kPhone[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-constexpr sim::Address kPhoneSim = 0x001122334455ull;
 using sim::FtpOp;
 
-// The apps bridge's side: hooks and message boxes recorded, the device offering file transfer.
-class FakeFtpBridge final : public IFtpAppsBridge {
- public:
-  FakeFtpBridge() { SetFtpAppsBridge(this); }
-  ~FakeFtpBridge() { SetFtpAppsBridge(nullptr); }
-  void CallRefreshHook() override { ++refreshes; }
-  void CallCloseHook() override { ++closeHooks; }
-  void CallClosedHook(const BYTE*) override { ++closedHooks; }
-  void CallBrowseHook(LPCITEMIDLIST) override {}
-  WString GetAppsErrorText(DWORD dwCode) override { return u"error " + zel::text::FormatW(u"%x", dwCode); }
-  WString LoadResString(UINT nId) override { return u"string " + zel::text::FormatW(u"%u", nId); }
-  void BtMessageBox(HWND, const WString& text) override {
-    std::lock_guard<std::mutex> guard(mutex);
-    boxes.push_back(text);
-  }
-  OrvRc GapGetAvailableServices(const BYTE*, DWORD* pdwCount, DWORD dwMax, tBT_SERVICE_INFO* pServices) override {
-    ++lookups;
-    if (lookupResults > 0) {
-      --lookupResults;
-      return ORV_ERROR_NOT_CONNECTED;
-    }
-    *pdwCount = 1;
-    if (dwMax > 0) {
-      pServices[0] = tBT_SERVICE_INFO();
-      GUID guid;  // the record is packed: the field is not aligned for a GUID
-      CBtUtils::MapUuidToGuid(ORV_FTP_SERVICE_UUID16, &guid);
-      std::memcpy(&pServices[0].guidServiceClass, &guid, sizeof guid);
-      std::strcpy(pServices[0].szServiceName, "OBEX File Transfer");
-    }
-    return ORV_SUCCESS;
-  }
-  void CloseOrvApi() override { ++apiDrops; }
-  std::vector<WString> Boxes() {
-    std::lock_guard<std::mutex> guard(mutex);
-    return boxes;
-  }
-
-  std::atomic<int> refreshes{0}, closeHooks{0}, closedHooks{0}, lookups{0}, apiDrops{0};
-  int lookupResults = 0;  // lookups that fail with a broken SDK connection first
-  std::mutex mutex;
-  std::vector<WString> boxes;
-};
-
-class CommandQueue : public ::testing::Test {
+class CommandQueue : public zel::ftp_test::FtpJobWorld {
  protected:
   void SetUp() override {
-    CBtnCommandStateMgr::InstallFactory();
-    sim::TheRemoteFileServer().Reset();
+    FtpJobWorld::SetUp();
     std::filesystem::create_directories(m_dir.Path() / "Photos" / "2024");
     m_dir.Write("Photos/a&b.jpg", "12345");
     m_dir.Write("Photos/2024/deep.txt", "1234567");
     m_dir.Write("notes.txt", "hi");
-    sim::TheRemoteFileServer().AddDevice(kPhoneSim, m_dir.Path());
-    m_pFolderMgr = m_folders.AddFolderMgr(kPhone, u"Phone");
-    m_pMgr = static_cast<CBtnCommandStateMgr*>(m_pFolderMgr->GetFtpCommandMgr());
-    ASSERT_NE(m_pMgr, nullptr);
   }
-  void TearDown() override {
-    Settle();
-    sim::TheRemoteFileServer().Reset();
-    SetCommandStateMgrFactory(nullptr);
-  }
-  void Settle() { sim::TheRemoteFileServer().WaitIdle(); }
-  CFolderItem* Root() { return m_pFolderMgr->GetRootItem(); }
   // open, change to the root, a listing of the given depth, close.
   bool StartListingJob(CBtnFolderListing::EDepth eDepth) {
     m_pMgr->SetCurrentAppState(CBtnCommandStateMgr::eFolderListing);
@@ -106,14 +42,6 @@ class CommandQueue : public ::testing::Test {
     EXPECT_EQ(m_pFolderMgr->GetFtpConnection(), 0u);
     EXPECT_EQ(m_bridge.refreshes.load(), refreshes);
   }
-
-  zel::registry::ScopedTestRegistry m_registry;
-  sim::ScopedStackServer m_server;
-  sim_test::ScratchDir m_dir;
-  FakeFtpBridge m_bridge;
-  zel::ftp_test::ScopedFolderBridge m_folders;
-  CDeviceFolderMgr* m_pFolderMgr = nullptr;
-  CBtnCommandStateMgr* m_pMgr = nullptr;
 };
 
 TEST_F(CommandQueue, RecursiveListingJobBuildsTheTreeAndEndsWithOneRefresh) {
@@ -129,11 +57,9 @@ TEST_F(CommandQueue, RecursiveListingJobBuildsTheTreeAndEndsWithOneRefresh) {
   EXPECT_EQ(pDeep->GetSize(), 7u);
   EXPECT_EQ(m_pMgr->GetJobTotal(), 2u + 5u + 7u);
   // open, listing of /, into Photos, its listing, into 2024, its listing, back up twice, close.
-  std::vector<FtpOp> ops;
-  for (const auto& call : sim::TheRemoteFileServer().Calls()) ops.push_back(call.op);
-  EXPECT_EQ(ops, (std::vector<FtpOp>{FtpOp::Open, FtpOp::FolderListing, FtpOp::ChangeFolder, FtpOp::FolderListing,
-                                     FtpOp::ChangeFolder, FtpOp::FolderListing, FtpOp::Parent, FtpOp::Parent,
-                                     FtpOp::Close}));
+  EXPECT_EQ(Ops(), (std::vector<FtpOp>{FtpOp::Open, FtpOp::FolderListing, FtpOp::ChangeFolder, FtpOp::FolderListing,
+                                      FtpOp::ChangeFolder, FtpOp::FolderListing, FtpOp::Parent, FtpOp::Parent,
+                                      FtpOp::Close}));
   EXPECT_EQ(m_bridge.closedHooks.load(), 1);
   EXPECT_TRUE(m_bridge.Boxes().empty());
 }

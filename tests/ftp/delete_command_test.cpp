@@ -21,8 +21,7 @@ class DeleteJob : public zel::ftp_test::FileJobWorld {
     FileJobWorld::SetUp();
     ListTree(Root());
     m_bridge.refreshes = 0;
-    sim::TheRemoteFileServer().Reset();  // the calls of the delete job alone
-    sim::TheRemoteFileServer().AddDevice(zel::ftp_test::kJobPhoneSim, Dir().Path());
+    ForgetServerCalls();
   }
   bool Delete(std::vector<CFolderItem*> items) {
     const bool fStarted = m_pMgr->ExecuteDeleteCmd(Root(), items);

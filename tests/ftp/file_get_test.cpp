@@ -26,8 +26,7 @@ class FileGet : public zel::ftp_test::FileJobWorld {
     FileJobWorld::SetUp();
     ListTree(Root());
     m_bridge.refreshes = 0;
-    sim::TheRemoteFileServer().Reset();  // the calls of the get job alone
-    sim::TheRemoteFileServer().AddDevice(zel::ftp_test::kJobPhoneSim, Dir().Path());
+    ForgetServerCalls();
   }
   bool Get(std::vector<CFolderItem*> items, bool fMove = false) {
     const bool fStarted = m_pMgr->ExecuteGetFileFolderCmd(Root(), items, zel::ftp_test::kDownloads, fMove);

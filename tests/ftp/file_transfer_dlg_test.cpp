@@ -13,7 +13,21 @@ namespace {
 
 using sim::FtpOp;
 
-class FileTransferDlgTest : public FileTransferWorld {};
+constexpr WCHAR kOwnerClass[] = u"FileTransferTestOwner";
+
+class FileTransferDlgTest : public FileTransferWorld {
+ protected:
+  // A top-level window of kOwnerClass (registered here; the test unregisters it) to own the job.
+  static HWND CreateOwnerWindow() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = kOwnerClass;
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, kOwnerClass, u"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  }
+};
 
 TEST_F(FileTransferDlgTest, BarPositionsFollowStepsAndFractions) {
   struct Case {
@@ -111,13 +125,7 @@ TEST_F(FileTransferDlgTest, AnUpdateBeforeTheWindowIsShownAborts) {
 }
 
 TEST_F(FileTransferDlgTest, TheJobsEndForgetsTheWindowAndReleasesItAndItsWindows) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &DefWindowProcW;
-  wc.lpszClassName = u"FileTransferTestOwner";
-  RegisterClassExW(&wc);
-  const HWND hwndOwner = CreateWindowExW(0, wc.lpszClassName, u"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                         nullptr, nullptr, nullptr);
+  const HWND hwndOwner = CreateOwnerWindow();
   ASSERT_NE(hwndOwner, nullptr);
   m_pMgr->SetOwnerWindow(hwndOwner);
   OpenJob();
@@ -143,17 +151,11 @@ TEST_F(FileTransferDlgTest, TheJobsEndForgetsTheWindowAndReleasesItAndItsWindows
   // Closing the owner now aborts nothing.
   DestroyWindow(hwndOwner);
   EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Abort).empty());
-  UnregisterClassW(wc.lpszClassName, nullptr);
+  UnregisterClassW(kOwnerClass, nullptr);
 }
 
 TEST_F(FileTransferDlgTest, DestroyingTheOwnerWindowAbortsTheJob) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &DefWindowProcW;
-  wc.lpszClassName = u"FileTransferTestOwner";
-  RegisterClassExW(&wc);
-  const HWND hwndOwner = CreateWindowExW(0, wc.lpszClassName, u"owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                         nullptr, nullptr, nullptr);
+  const HWND hwndOwner = CreateOwnerWindow();
   m_pMgr->SetOwnerWindow(hwndOwner);
   OpenJob();
   ShowDialog();
@@ -164,7 +166,7 @@ TEST_F(FileTransferDlgTest, DestroyingTheOwnerWindowAbortsTheJob) {
   EXPECT_TRUE(m_bridge.Boxes().empty());
   EXPECT_EQ(m_pMgr->GetFtpConnection(), 0u);
   EXPECT_EQ(m_pMgr->GetProgressDlg(), nullptr);
-  UnregisterClassW(wc.lpszClassName, nullptr);
+  UnregisterClassW(kOwnerClass, nullptr);
 }
 
 TEST_F(FileTransferDlgTest, WithoutAnOwnerWindowThereIsNoNotifyWindow) {

@@ -91,6 +91,12 @@ class FtpJobWorld : public ::testing::Test {
     SetCommandStateMgrFactory(nullptr);
   }
   void Settle() { sim::TheRemoteFileServer().WaitIdle(); }
+  // The server forgets the calls so far and keeps the phone, so that a test sees the calls of
+  // its own job alone.
+  void ForgetServerCalls() {
+    sim::TheRemoteFileServer().Reset();
+    sim::TheRemoteFileServer().AddDevice(kJobPhoneSim, m_dir.Path());
+  }
   const sim_test::ScratchDir& Dir() const { return m_dir; }
   CFolderItem* Root() { return m_pFolderMgr->GetRootItem(); }
   std::vector<sim::FtpOp> Ops() {

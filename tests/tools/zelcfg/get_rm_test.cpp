@@ -3,86 +3,36 @@
 // progress bar shown, and the one-line errors with their exit codes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "api/apps_app.h"
-#include "api/zel_apps.h"
 #include "platform/file/folder_layout.h"
-#include "platform/registry/registry.h"
-#include "platform/registry/test_registry.h"
-#include "platform/ui/scripted_presenter.h"
-#include "sim/remote_fs.h"
-#include "sim/stack_server.h"
-#include "sim/world.h"
-#include "tests/sim/scratch_dir.h"
-#include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
+#include "tests/tools/zelcfg/remote_folder_fixture.h"
 
 namespace zelcfg {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr char kPhone[] = "02:5a:11:c0:10:01";
+using zelcfg_test::kPhone;
+using zelcfg_test::Outcome;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class ZelcfgGetRmTest : public ::testing::Test {
+// The command is each case's first argument: "get" or "rm".
+class ZelcfgGetRmTest : public zelcfg_test::RemoteFolderTest {
  protected:
+  ZelcfgGetRmTest() : RemoteFolderTest("") {}
   void SetUp() override {
-    // The file-transfer application, as the installer registers it.
-    ASSERT_EQ(m_registry.Import("Windows Registry Editor Version 5.00\n"
-                                "[HKEY_CURRENT_USER\\Software\\Veltrix\\BTConfig\\Applications\\0001]\n"
-                                "\"UUID\"=dword:00001106\n"
-                                "\"GUID\"=\"{00001106-0000-1000-8000-00805F9B34FB}\"\n"
-                                "\"Name\"=\"File Transfer\"\n"),
-              0u);
-    orvapiM::TheZelAppsApp().LoadAppConfigs();
+    ASSERT_NO_FATAL_FAILURE(RemoteFolderTest::SetUp());
     zel::file::UseSandbox(m_drive.Path().string());
     fs::create_directories(Phone() / "Photos" / "2024");
     m_dir.Write("phone/notes.txt", std::string("hi\0there", 8));
     m_dir.Write("phone/Photos/a.jpg", "12345");
     m_dir.Write("phone/Photos/2024/deep.txt", "1234567");
     fs::create_directories(m_dir.Path() / "out");
-    m_scenario = m_dir.Write("world.json", R"({
-      "radio": { "address": "02:5a:11:c0:00:01" },
-      "devices": [
-        { "address": "02:5a:11:c0:10:01", "name": "Phone", "paired": true, "remoteFolder": "phone",
-          "services": [ { "uuid": "0x1106", "name": "OBEX File Transfer", "rfcommChannel": 10 } ] }
-      ]
-    })");
   }
   void TearDown() override {
-    sim::TheRemoteFileServer().WaitIdle();
-    orvapiM::ZELAPPS_DeleteAllFolderMgrs();
-    sim::TheRemoteFileServer().Reset();
+    RemoteFolderTest::TearDown();
     zel::file::UseDefaultLayout();
   }
-  fs::path Phone() const { return m_dir.Path() / "phone"; }
   fs::path Out() const { return m_dir.Path() / "out"; }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Outcome Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--scenario", m_scenario});
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
 
-  zel::registry::ScopedTestRegistry m_registry;
-  sim::ScopedWorld m_world;
-  sim::ScopedStackServer m_server;
-  std::shared_ptr<zel::ui::ScriptedPresenter> m_presenter = std::make_shared<zel::ui::ScriptedPresenter>();
-  zel::ui::ScopedPresenter m_scopedPresenter{m_presenter};
-  sim_test::ScratchDir m_dir;
   sim_test::ScratchDir m_drive;
-  std::string m_scenario;
 };
 
 TEST_F(ZelcfgGetRmTest, GetFetchesAFileOrAFolderWithAProgressBar) {
@@ -123,12 +73,7 @@ TEST_F(ZelcfgGetRmTest, RmDeletesAFileOrAFolderWithEverythingInIt) {
 
 TEST_F(ZelcfgGetRmTest, FailuresAreOneLineWithTheirExitCode) {
   const std::string out = Out().string();
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string err;
-  };
-  const Case cases[] = {
+  const zelcfg_test::FailureCase cases[] = {
       {{"get", kPhone, "/notes.txt"}, kExitUsage, "zelcfg: usage: zelcfg get ADDR REMOTE LOCAL-FOLDER\n"},
       {{"get", kPhone, "/", out}, kExitUsage, "zelcfg: get /: name a file or folder below the root\n"},
       {{"get", kPhone, "/nope.txt", out}, kExitFailure, "zelcfg: get /nope.txt: no '/nope.txt' on the device\n"},
@@ -139,13 +84,7 @@ TEST_F(ZelcfgGetRmTest, FailuresAreOneLineWithTheirExitCode) {
       {{"rm", kPhone, "/"}, kExitUsage, "zelcfg: rm /: the root folder cannot be deleted\n"},
       {{"rm", kPhone, "/Nope/x"}, kExitFailure, "zelcfg: rm /Nope/x: no '/Nope' on the device\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Run(c.args);
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectOneLineFailures(cases);
   EXPECT_TRUE(fs::is_empty(Out()));
 }
 
@@ -155,11 +94,7 @@ TEST_F(ZelcfgGetRmTest, ARefusedTransferFailsWithTheServersAnswer) {
   for (const auto& args : {std::vector<std::string>{"get", kPhone, "/notes.txt", Out().string()},
                            std::vector<std::string>{"rm", kPhone, "/Photos"}}) {
     SCOPED_TRACE(args[0]);
-    const Outcome r = Run(args);
-    EXPECT_EQ(r.code, kExitFailure);
-    EXPECT_EQ(r.err.rfind("zelcfg: " + args[0] + " " + args[2] + ": ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("(0x81000108)"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+    ExpectServersAnswer(Run(args), "zelcfg: " + args[0] + " " + args[2] + ": ", "(0x81000108)");
   }
   EXPECT_FALSE(fs::exists(Out() / "notes.txt"));
   EXPECT_TRUE(fs::exists(Phone() / "Photos" / "a.jpg"));

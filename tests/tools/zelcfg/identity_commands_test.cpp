@@ -4,44 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 
 #include "config/device_address.h"
 #include "config/device_settings.h"
 #include "config/device_user_settings.h"
-#include "platform/kernel/clock.h"
-#include "platform/registry/test_registry.h"
-#include "sim/stack_server.h"
-#include "sim/world.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
 
 namespace zelcfg {
 namespace {
 
 using ::testing::HasSubstr;
+using zelcfg_test::kPhone;
+using zelcfg_test::Outcome;
 
-constexpr char kPhone[] = "02:5a:11:c0:10:01";
 constexpr BYTE kPhoneBytes[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01};
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class IdentityCommandsTest : public ::testing::Test {
- protected:
-  Outcome Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
-
-  zel::registry::ScopedTestRegistry m_registry;
-  sim::ScopedWorld m_world;
-  sim::ScopedStackServer m_server;
-};
+using IdentityCommandsTest = zelcfg_test::ZelcfgWorldTest;
 
 TEST_F(IdentityCommandsTest, TrustSwitchesThePairedDevicesTrust) {
   const Outcome on = Run({"trust", kPhone, "on"});
@@ -71,24 +50,14 @@ TEST_F(IdentityCommandsTest, RadioAndDiscoverableSwitchTheRadio) {
 }
 
 TEST_F(IdentityCommandsTest, WrongUseGivesOneLineAndANonZeroExit) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string err;
-  };
-  const Case cases[] = {
+  const zelcfg_test::FailureCase cases[] = {
       {{"trust", kPhone}, kExitUsage, "zelcfg: 'trust' takes a device address and 'on' or 'off' (try 'zelcfg help')\n"},
       {{"trust", "phone", "on"}, kExitUsage, "zelcfg: 'phone' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
       {{"trust", "02:5a:11:c0:30:01", "on"}, kExitFailure, "zelcfg: 02:5a:11:c0:30:01 is not a paired device\n"},
       {{"radio", "up"}, kExitUsage, "zelcfg: 'radio' takes nothing, 'on' or 'off' (try 'zelcfg help')\n"},
       {{"discoverable"}, kExitUsage, "zelcfg: 'discoverable' takes 'on' or 'off' (try 'zelcfg help')\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome r = Run(c.args);
-    EXPECT_EQ(r.code, c.code) << c.args[0];
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectOneLineFailures(cases);
 }
 
 TEST_F(IdentityCommandsTest, InfoShowsTypeTrustGatewayLinkAndBattery) {

@@ -5,77 +5,26 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "api/apps_app.h"
-#include "api/zel_apps.h"
-#include "platform/registry/test_registry.h"
-#include "platform/ui/scripted_presenter.h"
-#include "sim/remote_fs.h"
-#include "sim/stack_server.h"
-#include "sim/world.h"
-#include "tests/sim/scratch_dir.h"
-#include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
+#include "tests/tools/zelcfg/remote_folder_fixture.h"
 
 namespace zelcfg {
 namespace {
 
-constexpr char kPhone[] = "02:5a:11:c0:10:01";
+using zelcfg_test::kPhone;
+using zelcfg_test::Outcome;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class ZelcfgPutTest : public ::testing::Test {
+class ZelcfgPutTest : public zelcfg_test::RemoteFolderTest {
  protected:
+  ZelcfgPutTest() : RemoteFolderTest("put") {}
   void SetUp() override {
-    ASSERT_EQ(m_registry.Import("Windows Registry Editor Version 5.00\n"
-                                "[HKEY_CURRENT_USER\\Software\\Veltrix\\BTConfig\\Applications\\0001]\n"
-                                "\"UUID\"=dword:00001106\n"
-                                "\"GUID\"=\"{00001106-0000-1000-8000-00805F9B34FB}\"\n"
-                                "\"Name\"=\"File Transfer\"\n"),
-              0u);
-    orvapiM::TheZelAppsApp().LoadAppConfigs();
+    ASSERT_NO_FATAL_FAILURE(RemoteFolderTest::SetUp());
     std::filesystem::create_directories(Phone() / "Photos");
     std::filesystem::create_directories(m_dir.Path() / "local" / "Trip");
     m_dir.Write("local/notes.txt", "hello");
     m_dir.Write("local/Trip/a.jpg", "jpeg");
-    m_scenario = m_dir.Write("world.json", R"({
-      "radio": { "address": "02:5a:11:c0:00:01" },
-      "devices": [
-        { "address": "02:5a:11:c0:10:01", "name": "Phone", "paired": true, "remoteFolder": "phone",
-          "services": [ { "uuid": "0x1106", "name": "OBEX File Transfer", "rfcommChannel": 10 } ] }
-      ]
-    })");
   }
-  void TearDown() override {
-    sim::TheRemoteFileServer().WaitIdle();
-    orvapiM::ZELAPPS_DeleteAllFolderMgrs();
-    sim::TheRemoteFileServer().Reset();
-  }
-  std::filesystem::path Phone() const { return m_dir.Path() / "phone"; }
   std::string Local(const std::string& name) const { return (m_dir.Path() / "local" / name).string(); }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Outcome Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--scenario", m_scenario, "put"});
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
-
-  zel::registry::ScopedTestRegistry m_registry;
-  sim::ScopedWorld m_world;
-  sim::ScopedStackServer m_server;
-  std::shared_ptr<zel::ui::ScriptedPresenter> m_presenter = std::make_shared<zel::ui::ScriptedPresenter>();
-  zel::ui::ScopedPresenter m_scopedPresenter{m_presenter};
-  sim_test::ScratchDir m_dir;
-  std::string m_scenario;
 };
 
 TEST_F(ZelcfgPutTest, SendsHostFilesAndFoldersToTheRootAndDeeper) {
@@ -107,35 +56,20 @@ TEST_F(ZelcfgPutTest, AHostFileOutsideTheWindowsNameSpaceIsSentToo) {
 }
 
 TEST_F(ZelcfgPutTest, FailuresAreOneLineWithTheirExitCode) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string err;
-  };
   const std::string missing = Local("missing.txt");
-  const Case cases[] = {
+  const zelcfg_test::FailureCase cases[] = {
       {{kPhone}, kExitUsage, "zelcfg: usage: zelcfg put ADDR LOCAL... [REMOTE-FOLDER]\n"},
       {{kPhone, missing}, kExitFailure, "zelcfg: put " + missing + ": no such file or folder\n"},
       {{kPhone, Local("notes.txt"), "/Nope"}, kExitFailure, "zelcfg: put /Nope: no '/Nope' on the device\n"},
       {{"02:5a", Local("notes.txt")}, kExitFailure, "zelcfg: '02:5a' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const Outcome r = Run(c.args);
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectOneLineFailures(cases);
   EXPECT_FALSE(std::filesystem::exists(Phone() / "notes.txt"));
 }
 
 TEST_F(ZelcfgPutTest, ARefusedFileEndsWithTheServersAnswer) {
   sim::TheRemoteFileServer().InjectFault("/notes.txt", sim::FtpOp::Put, {.answerResult = ORV_ERROR_FTP_FORBIDDEN});
-  const Outcome r = Run({kPhone, Local("notes.txt")});
-  EXPECT_EQ(r.code, kExitFailure);
-  EXPECT_NE(r.err.find("zelcfg: put: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(0x81000108)"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out, "");
+  ExpectServersAnswer(Run({kPhone, Local("notes.txt")}), "zelcfg: put: ", "(0x81000108)");
   EXPECT_FALSE(std::filesystem::exists(Phone() / "notes.txt"));
   EXPECT_EQ(sim::TheRemoteFileServer().OpenConnections(), 0u);
 }
