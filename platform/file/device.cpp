@@ -196,8 +196,9 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
                      DWORD outBufferSize, LPDWORD bytesReturned, LPOVERLAPPED ov) {
   auto file = zel::kernel::LookupHandleAs<DeviceFile>(device);
   if (!file) {
-    return zel::file::Fail(zel::kernel::LookupHandleAs<zel::file::FileObject>(device) ? ERROR_INVALID_FUNCTION
-                                                                                      : ERROR_INVALID_HANDLE);
+    // Files and opened device interfaces are handles, but no device handler takes requests for them.
+    return zel::file::Fail(zel::kernel::LookupHandleAs<zel::file::IoObject>(device) ? ERROR_INVALID_FUNCTION
+                                                                                    : ERROR_INVALID_HANDLE);
   }
   if ((inBuffer == nullptr && inBufferSize > 0) || (outBuffer == nullptr && outBufferSize > 0))
     return zel::file::Fail(ERROR_INVALID_PARAMETER);

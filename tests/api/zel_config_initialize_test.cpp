@@ -60,6 +60,27 @@ TEST_P(InitializeTable, GivesTheStepsResultAndLeavesOnlyWhatTheEarlierStepsMade)
 
 void Nothing(ApiTest&, sim::World&, sim::StackServer&) {}
 
+// A low-energy tag is not in the paired-device list; it counts as authenticated when its
+// device-interface path opens, which needs it paired and present.
+constexpr sim::Address kTag = 0x025A11C02001;
+
+void AddTag(sim::World& world, bool paired) {
+  sim::RemoteDevice tag;
+  tag.address = kTag;
+  tag.name = "Key finder";
+  tag.lowEnergy = true;
+  tag.paired = paired;
+  tag.services = {{0x1802, "Immediate Alert", 0, 0, true, {}}};
+  ASSERT_TRUE(world.AddDevice(tag));
+}
+
+// The tag's device node as the device manager keeps it, where Initialize reads its name.
+void SaveTagNode() {
+  config_test::SetValue(HKEY_LOCAL_MACHINE,
+                        u"System\\CurrentControlSet\\Enum\\BTHLE\\Dev_025a11c02001\\7&932d99b1&0&025a11c02001",
+                        u"FriendlyName", REG_SZ, config_test::WideBytes(u"Key finder", true));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitializeTable,
     ::testing::Values(
@@ -68,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                        "ZELConfig::Initialize.  GetComputerBluetoothName failed.", false, false, false},
         InitializeCase{"NotPairedNotLowEnergy", kStranger, Nothing, CONFIG_ERROR_UNAUTHENTICATED_DEVICE, 0u,
                        "ZELConfig::Initialize.  IsDeviceAuthenticated failed.", false, false, false},
+        InitializeCase{"LowEnergyNotPaired", kTag,
+                       [](ApiTest&, sim::World& w, sim::StackServer&) { AddTag(w, false); },
+                       CONFIG_ERROR_UNAUTHENTICATED_DEVICE, 0u, "ZELConfig::Initialize.  IsDeviceAuthenticated failed.",
+                       false, false, false},
+        InitializeCase{"LowEnergyThatLeft", kTag,
+                       [](ApiTest&, sim::World& w, sim::StackServer&) {
+                         AddTag(w, true);
+                         SaveTagNode();
+                         ASSERT_TRUE(w.RemoveDevice(kTag));
+                       },
+                       CONFIG_ERROR_UNAUTHENTICATED_DEVICE, 0u, "ZELConfig::Initialize.  IsDeviceAuthenticated failed.",
+                       false, false, false},
         InitializeCase{"ServerNotRunning", kPhone, [](ApiTest&, sim::World&, sim::StackServer& s) { s.GoDown(); },
                        ERROR_CONNECT_SERVER, 79u, "ZELConfig::Initialize.  ConnectToServer failed.  Error = 0x4f", true,
                        false, false},
@@ -88,10 +121,28 @@ INSTANTIATE_TEST_SUITE_P(
         InitializeCase{
             "Success", kPhone,
             [](ApiTest& t, sim::World&, sim::StackServer&) { static_cast<InitializeTable&>(t).SaveRecord(kPhone); },
-            CONFIG_SUCCESS, 0u, "", true, true, true}),
+            CONFIG_SUCCESS, 0u, "", true, true, true},
+        InitializeCase{"LowEnergyOpensByItsInterfacePath", kTag,
+                       [](ApiTest& t, sim::World& w, sim::StackServer&) {
+                         AddTag(w, true);
+                         SaveTagNode();
+                         static_cast<InitializeTable&>(t).SaveRecord(kTag);
+                       },
+                       CONFIG_SUCCESS, 0u, "", true, true, true}),
     [](const ::testing::TestParamInfo<InitializeCase>& info) { return std::string(info.param.name); });
 
 class InitializeTest : public ApiTest {};
+
+TEST_F(InitializeTest, ALowEnergyDeviceTakesItsNameFromItsDeviceNode) {
+  AddTag(*m_world, true);
+  SaveTagNode();
+  SaveDeviceRecord(kTag, "Key finder");
+  ZELConfig config(kTag);
+  ASSERT_EQ(config.Initialize(), CONFIG_SUCCESS);
+  EXPECT_EQ(config.getDeviceName(), u"Key finder");
+  EXPECT_EQ(config.getmyBDA(), kTag);
+  EXPECT_EQ(config.Uninitialize(), CONFIG_SUCCESS);
+}
 
 TEST_F(InitializeTest, TracesEntryAndExitAndTakesTheDevicesIdentity) {
   SaveDeviceRecord(kPhone, "Mira's phone");
