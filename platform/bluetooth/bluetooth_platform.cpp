@@ -8,6 +8,7 @@
 #include "platform/bluetooth/radio_filter_driver.h"
 #include "platform/bluetooth/radio_handles.h"
 #include "platform/module/module_registry.h"
+#include "platform/setupapi/device_node_keys.h"
 #include "platform/setupapi/interface_opening.h"
 #include "platform/system/system_info.h"
 #include "sim/world.h"
@@ -73,6 +74,7 @@ void InstallBluetoothPlatform() {
   detail::ListenToWorldDevices();
   detail::InstallPairingAgent();
   setupapi::InstallInterfaceOpening();
+  setupapi::InstallDeviceNodeKeys();
 }
 
 }  // namespace zel::bluetooth

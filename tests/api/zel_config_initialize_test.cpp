@@ -61,7 +61,8 @@ TEST_P(InitializeTable, GivesTheStepsResultAndLeavesOnlyWhatTheEarlierStepsMade)
 void Nothing(ApiTest&, sim::World&, sim::StackServer&) {}
 
 // A low-energy tag is not in the paired-device list; it counts as authenticated when its
-// device-interface path opens, which needs it paired and present.
+// device-interface path opens, which needs it paired and present. Its name comes from the key
+// the device manager writes for it when it appears.
 constexpr sim::Address kTag = 0x025A11C02001;
 
 void AddTag(sim::World& world, bool paired) {
@@ -72,13 +73,6 @@ void AddTag(sim::World& world, bool paired) {
   tag.paired = paired;
   tag.services = {{0x1802, "Immediate Alert", 0, 0, true, {}}};
   ASSERT_TRUE(world.AddDevice(tag));
-}
-
-// The tag's device node as the device manager keeps it, where Initialize reads its name.
-void SaveTagNode() {
-  config_test::SetValue(HKEY_LOCAL_MACHINE,
-                        u"System\\CurrentControlSet\\Enum\\BTHLE\\Dev_025a11c02001\\7&932d99b1&0&025a11c02001",
-                        u"FriendlyName", REG_SZ, config_test::WideBytes(u"Key finder", true));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         InitializeCase{"LowEnergyThatLeft", kTag,
                        [](ApiTest&, sim::World& w, sim::StackServer&) {
                          AddTag(w, true);
-                         SaveTagNode();
                          ASSERT_TRUE(w.RemoveDevice(kTag));
                        },
                        CONFIG_ERROR_UNAUTHENTICATED_DEVICE, 0u, "ZELConfig::Initialize.  IsDeviceAuthenticated failed.",
@@ -125,7 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
         InitializeCase{"LowEnergyOpensByItsInterfacePath", kTag,
                        [](ApiTest& t, sim::World& w, sim::StackServer&) {
                          AddTag(w, true);
-                         SaveTagNode();
                          static_cast<InitializeTable&>(t).SaveRecord(kTag);
                        },
                        CONFIG_SUCCESS, 0u, "", true, true, true}),
@@ -135,7 +127,6 @@ class InitializeTest : public ApiTest {};
 
 TEST_F(InitializeTest, ALowEnergyDeviceTakesItsNameFromItsDeviceNode) {
   AddTag(*m_world, true);
-  SaveTagNode();
   SaveDeviceRecord(kTag, "Key finder");
   ZELConfig config(kTag);
   ASSERT_EQ(config.Initialize(), CONFIG_SUCCESS);

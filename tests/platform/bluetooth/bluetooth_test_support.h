@@ -9,6 +9,7 @@
 #include "platform/bluetooth/bluetooth_api.h"
 #include "platform/bluetooth/bluetooth_platform.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/registry/test_registry.h"
 #include "sim/default_scenario.h"
 #include "sim/world.h"
 
@@ -33,6 +34,8 @@ class BluetoothPlatformTest : public ::testing::Test {
     InstallBluetoothPlatform();
   }
 
+  // Installing writes the device manager's keys: they go to a registry of the test's own.
+  registry::ScopedTestRegistry m_registry;
   sim::ScopedWorld m_world;
 };
 
