@@ -6,39 +6,26 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
 #include "config/device_address.h"
 #include "config/device_settings.h"
 #include "platform/kernel/clock.h"
-#include "platform/registry/test_registry.h"
-#include "sim/stack_server.h"
-#include "sim/world.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
 
 namespace zelcfg {
 namespace {
 
 using ::testing::HasSubstr;
 
-constexpr char kPhone[] = "02:5a:11:c0:10:01";
+using zelcfg_test::kPhone;
+using zelcfg_test::Outcome;
+
 constexpr sim::Address kPhoneAddress = 0x025A11C01001;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class InfoWatchTest : public ::testing::Test {
+class InfoWatchTest : public zelcfg_test::ZelcfgWorldTest {
  protected:
-  Outcome Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
   static void SaveRecord() {
     const BYTE bda[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x01};
     CBTDevCfg record(zel::config::FormatDeviceAddress(bda).c_str());
@@ -54,10 +41,6 @@ class InfoWatchTest : public ::testing::Test {
     }
     return false;
   }
-
-  zel::registry::ScopedTestRegistry m_registry;
-  sim::ScopedWorld m_world;
-  sim::ScopedStackServer m_server;
 };
 
 TEST_F(InfoWatchTest, InfoShowsIdentityServicesAndStatesOfTheInitialisedObject) {

@@ -2,37 +2,21 @@
 // per record): the main fields, the count and result, and the one-line errors for a bad file.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "platform/registry/test_registry.h"
-#include "tools/zelcfg/zelcfg_run.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 
 namespace zelcfg {
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunZelcfg(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = zelcfg::Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using zelcfg_test::Outcome;
 
 std::string Fixture(const char* name) { return std::string(PIM_FIXTURES_DIR) + "/" + name; }
 
-class ParseCommand : public ::testing::Test {
- protected:
-  zel::registry::ScopedTestRegistry m_registry;
-};
+using ParseCommand = zelcfg_test::ZelcfgWorldTest;
 
 TEST_F(ParseCommand, ContactsAreListedWithTheirMainFields) {
-  const Outcome o = RunZelcfg({"parse", "contacts", Fixture("phone_v21_qp.vcf")});
+  const Outcome o = Run({"parse", "contacts", Fixture("phone_v21_qp.vcf")});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.out.find("NAME"), std::string::npos);
   EXPECT_NE(o.out.find("J\u00fcrgen M\u00fcller"), std::string::npos);
@@ -43,7 +27,7 @@ TEST_F(ParseCommand, ContactsAreListedWithTheirMainFields) {
 }
 
 TEST_F(ParseCommand, CalendarEntriesShowSummaryStartAndEnd) {
-  const Outcome o = RunZelcfg({"parse", "calendar", Fixture("phone_vcal10.vcs")});
+  const Outcome o = Run({"parse", "calendar", Fixture("phone_vcal10.vcs")});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.out.find("Meeting (Room 1)"), std::string::npos);
   EXPECT_NE(o.out.find("to-do"), std::string::npos);
@@ -52,7 +36,7 @@ TEST_F(ParseCommand, CalendarEntriesShowSummaryStartAndEnd) {
 }
 
 TEST_F(ParseCommand, WarningsOfTheReaderGoToTheErrorStream) {
-  const Outcome o = RunZelcfg({"parse", "calendar", Fixture("desktop_ical20.ics")});
+  const Outcome o = Run({"parse", "calendar", Fixture("desktop_ical20.ics")});
   EXPECT_EQ(o.code, 0);
   EXPECT_NE(o.out.find("1 calendar entry, complete with warnings"), std::string::npos);
   EXPECT_NE(o.err.find("OSIF:  Warning - vCalendar contains unknown property: 'PRODID'"), std::string::npos);
@@ -60,20 +44,20 @@ TEST_F(ParseCommand, WarningsOfTheReaderGoToTheErrorStream) {
 }
 
 TEST_F(ParseCommand, BadFilesAreOneLineErrors) {
-  const Outcome empty = RunZelcfg({"parse", "contacts", Fixture("empty.vcf")});
+  const Outcome empty = Run({"parse", "contacts", Fixture("empty.vcf")});
   EXPECT_EQ(empty.code, 1);
   EXPECT_NE(empty.err.find("zelcfg: '" + Fixture("empty.vcf") + "' is not a readable contact file (error 20)\n"),
             std::string::npos);
-  const Outcome missing = RunZelcfg({"parse", "calendar", "/nonexistent/file.vcs"});
+  const Outcome missing = Run({"parse", "calendar", "/nonexistent/file.vcs"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err, "zelcfg: cannot open '/nonexistent/file.vcs'\n");
-  const Outcome usage = RunZelcfg({"parse", "notes", "x"});
+  const Outcome usage = Run({"parse", "notes", "x"});
   EXPECT_EQ(usage.code, 2);
   EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar FILE\n");
 }
 
 TEST_F(ParseCommand, VCardShowsABlockPerContactWithALinePerProperty) {
-  const Outcome o = RunZelcfg({"vcard", Fixture("phone_v21_qp.vcf")});
+  const Outcome o = Run({"vcard", Fixture("phone_v21_qp.vcf")});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out,
             "Contact 1 (ok)\n"
@@ -85,14 +69,14 @@ TEST_F(ParseCommand, VCardShowsABlockPerContactWithALinePerProperty) {
             "  Organization:  Physics Dept\n"
             "\n"
             "1 contact, complete\n");
-  const Outcome blanks = RunZelcfg({"vcard", Fixture("blank_lines_between.vcf")});
+  const Outcome blanks = Run({"vcard", Fixture("blank_lines_between.vcf")});
   EXPECT_EQ(blanks.code, 0);
   EXPECT_NE(blanks.out.find("Contact 2 ("), std::string::npos);
   EXPECT_NE(blanks.out.find("2 contacts, "), std::string::npos);
 }
 
 TEST_F(ParseCommand, VCalShowsSummaryDescriptionStartAndEndOfEachEntry) {
-  const Outcome o = RunZelcfg({"vcal", Fixture("phone_vcal10.vcs")});
+  const Outcome o = Run({"vcal", Fixture("phone_vcal10.vcs")});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.out.find("Event 1 (ok)\n"
                        "  Summary:       Meeting\n"
@@ -104,20 +88,16 @@ TEST_F(ParseCommand, VCalShowsSummaryDescriptionStartAndEndOfEachEntry) {
   EXPECT_NE(o.out.find("To-do 3 (ok)\n  Summary:       Buy milk\n"), std::string::npos);
   EXPECT_NE(o.out.find("  Due:           2004-01-07 09:00\n"), std::string::npos);
   EXPECT_NE(o.out.find("\n3 calendar entries, complete\n"), std::string::npos);
-  const Outcome warned = RunZelcfg({"vcal", Fixture("event_without_dtstart.vcs")});
+  const Outcome warned = Run({"vcal", Fixture("event_without_dtstart.vcs")});
   EXPECT_EQ(warned.code, 0);
   EXPECT_NE(warned.out.find("(warnings)"), std::string::npos);
   EXPECT_NE(warned.out.find("complete with warnings\n"), std::string::npos);
 }
 
-// Each bad input of the record views: exactly one line on the error stream, non-zero exit.
+// Each bad input of the record views: exactly one line on the error stream, non-zero exit (a
+// readable file that fails still gets its count line on the output, so that is not checked).
 TEST_F(ParseCommand, RecordViewsFailWithOneLine) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string err;
-  };
-  const Case cases[] = {
+  const zelcfg_test::FailureCase cases[] = {
       {{"vcard", Fixture("empty.vcf")}, 1,
        "zelcfg: '" + Fixture("empty.vcf") + "' is not a readable contact file (error 20)\n"},
       {{"vcal", Fixture("phone_v21_qp.vcf")}, 1,
@@ -126,8 +106,8 @@ TEST_F(ParseCommand, RecordViewsFailWithOneLine) {
       {{"vcard"}, 2, "zelcfg: usage: zelcfg vcard FILE\n"},
       {{"vcal", "a", "b"}, 2, "zelcfg: usage: zelcfg vcal FILE\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome o = RunZelcfg(c.args);
+  for (const zelcfg_test::FailureCase& c : cases) {
+    const Outcome o = Run(c.args);
     EXPECT_EQ(o.code, c.code) << c.args[0];
     EXPECT_EQ(o.err, c.err);
   }

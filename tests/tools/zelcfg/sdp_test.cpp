@@ -2,34 +2,21 @@
 // readable record and a lying one, and the one-line errors.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "platform/winsock/winsock_inspection.h"
-#include "sim/world.h"
 #include "tests/sim/scratch_dir.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
 
 namespace zelcfg {
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using zelcfg_test::Outcome;
 
-class ZelcfgSdpTest : public ::testing::Test {
+class ZelcfgSdpTest : public zelcfg_test::ZelcfgWorldTest {
  protected:
   void SetUp() override { zel::winsock::ResetForTest(); }
   void TearDown() override { zel::winsock::ResetForTest(); }
-  Outcome Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
 
-  sim::ScopedWorld m_world;
   sim_test::ScratchDir m_dir;
 };
 
@@ -70,24 +57,14 @@ TEST_F(ZelcfgSdpTest, AReadableScenarioRecordShowsAndALyingOneOnlyUpToItsLie) {
 }
 
 TEST_F(ZelcfgSdpTest, ErrorsAreOneLine) {
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* err;
-  };
-  const Case cases[] = {
+  const zelcfg_test::FailureCase cases[] = {
       {{"sdp"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02:5a:11:c0:20:01", "x"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02-5a-11-c0-20-01"}, kExitUsage,
        "zelcfg: '02-5a-11-c0-20-01' is not a device address (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02:5a:11:c0:99:99"}, kExitFailure, "zelcfg: no service records from 02:5a:11:c0:99:99\n"},
   };
-  for (const Case& c : cases) {
-    const Outcome r = Run(c.args);
-    EXPECT_EQ(r.code, c.code) << c.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectOneLineFailures(cases);
 }
 
 }  // namespace

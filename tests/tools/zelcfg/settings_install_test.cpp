@@ -2,33 +2,18 @@
 // errors for a missing record and for extra arguments.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "config/install_settings.h"
 #include "config/settings_values.h"
-#include "platform/registry/test_registry.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
-#include "tools/zelcfg/zelcfg_run.h"
 
 namespace zelcfg {
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using zelcfg_test::Outcome;
+using SettingsInstall = zelcfg_test::ZelcfgWorldTest;
 
-Outcome RunZelcfg(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = zelcfg::Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-TEST(SettingsInstall, PrintsEveryValueOfTheRecordInTheInstallersOrder) {
-  zel::registry::ScopedTestRegistry reg;
+TEST_F(SettingsInstall, PrintsEveryValueOfTheRecordInTheInstallersOrder) {
   CBTInstallCfg cfg;
   zel::config::CopyWideField(cfg.m_szInstallDir, u"C:\\Program Files\\Veltrix\\");
   zel::config::CopyWideField(cfg.m_szVersion, u"6.3.0.5800");
@@ -38,7 +23,7 @@ TEST(SettingsInstall, PrintsEveryValueOfTheRecordInTheInstallersOrder) {
   cfg.m_ftLastNonUpgradeInstallTime = {0x91ECC000u, 0x01D9E767u};  // 2023-09-15 00:00:00 UTC
   ASSERT_EQ(cfg.Save(), ERROR_SUCCESS);
 
-  const Outcome r = RunZelcfg({"settings", "install"});
+  const Outcome r = Run({"settings", "install"});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
@@ -71,17 +56,15 @@ TEST(SettingsInstall, PrintsEveryValueOfTheRecordInTheInstallersOrder) {
             "(library folder)           C:\\Program Files\\Veltrix\\\n");
 }
 
-TEST(SettingsInstall, MissingRecordIsOneClearErrorLine) {
-  zel::registry::ScopedTestRegistry reg;
-  const Outcome r = RunZelcfg({"settings", "install"});
+TEST_F(SettingsInstall, MissingRecordIsOneClearErrorLine) {
+  const Outcome r = Run({"settings", "install"});
   EXPECT_EQ(r.code, kExitFailure);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "zelcfg: no installation record (HKEY_LOCAL_MACHINE\\Software\\Veltrix\\Install)\n");
 }
 
-TEST(SettingsInstall, ExtraArgumentsAreAUsageError) {
-  zel::registry::ScopedTestRegistry reg;
-  const Outcome r = RunZelcfg({"settings", "install", "now"});
+TEST_F(SettingsInstall, ExtraArgumentsAreAUsageError) {
+  const Outcome r = Run({"settings", "install", "now"});
   EXPECT_EQ(r.code, kExitUsage);
   EXPECT_EQ(r.err, "zelcfg: usage: zelcfg settings install\n");
 }

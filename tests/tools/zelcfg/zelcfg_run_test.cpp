@@ -5,31 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "sim/world.h"
 #include "tests/sim/scratch_dir.h"
+#include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
 
 namespace zelcfg {
 namespace {
 using ::testing::HasSubstr;
+using zelcfg_test::Outcome;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class ZelcfgRunTest : public ::testing::Test {
+class ZelcfgRunTest : public zelcfg_test::ZelcfgWorldTest {
  protected:
-  Outcome Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = zelcfg::Run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
-
-  sim::ScopedWorld m_world;
   sim_test::ScratchDir m_dir;
 };
 
@@ -82,24 +68,16 @@ TEST_F(ZelcfgRunTest, HelpNeedsNoWorld) {
 }
 
 TEST_F(ZelcfgRunTest, UsageErrorsAreOneLineAndExitTwo) {
-  const struct {
-    std::vector<std::string> args;
-    const char* err;
-  } cases[] = {
-      {{"x"}, "zelcfg: unknown command 'x' (try 'zelcfg help')\n"},
-      {{"--bogus", "devices"}, "zelcfg: unknown option '--bogus' (try 'zelcfg help')\n"},
-      {{"--scenario"}, "zelcfg: --scenario needs a file name\n"},
-      {{"devices", "extra"}, "zelcfg: 'devices' takes no arguments (try 'zelcfg help')\n"},
-      {{"radio", "-v"}, "zelcfg: 'radio' takes nothing, 'on' or 'off' (try 'zelcfg help')\n"},
-      {{"help", "devices"}, "zelcfg: 'help' takes no arguments (try 'zelcfg help')\n"},
-      {{"\x1b[31mred"}, "zelcfg: unknown command '?[31mred' (try 'zelcfg help')\n"},
+  const zelcfg_test::FailureCase cases[] = {
+      {{"x"}, kExitUsage, "zelcfg: unknown command 'x' (try 'zelcfg help')\n"},
+      {{"--bogus", "devices"}, kExitUsage, "zelcfg: unknown option '--bogus' (try 'zelcfg help')\n"},
+      {{"--scenario"}, kExitUsage, "zelcfg: --scenario needs a file name\n"},
+      {{"devices", "extra"}, kExitUsage, "zelcfg: 'devices' takes no arguments (try 'zelcfg help')\n"},
+      {{"radio", "-v"}, kExitUsage, "zelcfg: 'radio' takes nothing, 'on' or 'off' (try 'zelcfg help')\n"},
+      {{"help", "devices"}, kExitUsage, "zelcfg: 'help' takes no arguments (try 'zelcfg help')\n"},
+      {{"\x1b[31mred"}, kExitUsage, "zelcfg: unknown command '?[31mred' (try 'zelcfg help')\n"},
   };
-  for (const auto& c : cases) {
-    const Outcome r = Run(c.args);
-    EXPECT_EQ(r.code, kExitUsage) << c.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectOneLineFailures(cases);
 }
 
 TEST_F(ZelcfgRunTest, ABadScenarioFailsWithItsPathAndExitsOne) {
