@@ -96,9 +96,14 @@ class CZelAppsApp {
  private:
   void ReadLocale();
 
+  // The managers as they are now, kept alive by the copy: a manager's own lock is taken only
+  // after m_folderLock is left, since its queue takes m_folderLock (FindFolderMgr) under it.
+  std::vector<std::shared_ptr<CDeviceFolderMgr>> FolderMgrsNow();
+
   // The file browser calls back into the list (FindFolderMgr) from inside list operations.
   std::recursive_mutex m_folderLock;
-  std::vector<std::unique_ptr<CDeviceFolderMgr>> m_arrFolderMgrs;
+  // Shared: a manager removed while FolderMgrsNow's copy is in use is deleted when the copy ends.
+  std::vector<std::shared_ptr<CDeviceFolderMgr>> m_arrFolderMgrs;
   mutable std::mutex m_lock;
   WCHAR m_szThousandsSeparator[APPS_THOUSANDS_SEPARATOR_CHARS + 1] = u",";
   std::unique_ptr<COrvAPI> m_pOrvApi;

@@ -56,7 +56,7 @@ CDeviceFolderMgr* CZelAppsApp::AddFolderMgr(const BYTE* bdAddr, LPCWSTR szName, 
   auto root = std::make_unique<CFolderItem>();
   root->SetName(name);
   CFolderItem* rootItem = root.get();
-  auto mgr = std::make_unique<CDeviceFolderMgr>();
+  auto mgr = std::make_shared<CDeviceFolderMgr>();
   mgr->SetRootItem(root.release());
   mgr->SetBdAddr(bdAddr);
   CDeviceFolderMgr* added = mgr.get();
@@ -70,7 +70,7 @@ CDeviceFolderMgr* CZelAppsApp::AddFolderMgr(const BYTE* bdAddr, LPCWSTR szName, 
 }
 
 bool CZelAppsApp::RemoveFolderMgr(CDeviceFolderMgr* pMgr) {
-  std::unique_ptr<CDeviceFolderMgr> removed;
+  std::shared_ptr<CDeviceFolderMgr> removed;
   {
     std::lock_guard<std::recursive_mutex> hold(m_folderLock);
     for (auto it = m_arrFolderMgrs.begin(); it != m_arrFolderMgrs.end(); ++it) {
@@ -85,23 +85,26 @@ bool CZelAppsApp::RemoveFolderMgr(CDeviceFolderMgr* pMgr) {
 }
 
 void CZelAppsApp::DeleteAllFolderMgrs() {
-  std::vector<std::unique_ptr<CDeviceFolderMgr>> all;
+  std::vector<std::shared_ptr<CDeviceFolderMgr>> all;
   {
     std::lock_guard<std::recursive_mutex> hold(m_folderLock);
     all.swap(m_arrFolderMgrs);
   }
 }
 
-void CZelAppsApp::ClearAllOrvApi() {
+std::vector<std::shared_ptr<CDeviceFolderMgr>> CZelAppsApp::FolderMgrsNow() {
   std::lock_guard<std::recursive_mutex> hold(m_folderLock);
-  for (const auto& mgr : m_arrFolderMgrs)
+  return m_arrFolderMgrs;
+}
+
+void CZelAppsApp::ClearAllOrvApi() {
+  for (const auto& mgr : FolderMgrsNow())
     if (CBtnCommandStateMgr* commands = CommandMgrOf(*mgr)) commands->ClearOrvApi();
 }
 
 void CZelAppsApp::TerminateAllFtp() {
   AppsTrace(u"CZelAppsApp::TerminateAllFtp");
-  std::lock_guard<std::recursive_mutex> hold(m_folderLock);
-  for (const auto& mgr : m_arrFolderMgrs) {
+  for (const auto& mgr : FolderMgrsNow()) {
     CBtnCommandStateMgr* commands = CommandMgrOf(*mgr);
     if (commands == nullptr) continue;
     if (commands->AbortAndCloseConnection()) Sleep(kAfterTransferAbortMs);
@@ -115,8 +118,7 @@ void CZelAppsApp::TerminateAllFtp() {
 }
 
 void CZelAppsApp::SetProgressStatus(const WString& strText, CBtnCommandStateMgr* pCommandMgr) {
-  std::lock_guard<std::recursive_mutex> hold(m_folderLock);
-  for (const auto& mgr : m_arrFolderMgrs) {
+  for (const auto& mgr : FolderMgrsNow()) {
     CBtnCommandStateMgr* commands = CommandMgrOf(*mgr);
     if (commands == nullptr || mgr->GetFtpConnection() == 0) continue;
     if (pCommandMgr != nullptr && pCommandMgr != commands) continue;

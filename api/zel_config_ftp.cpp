@@ -1,12 +1,14 @@
 // ZELConfig's remote folder members: the listing and the send of files through the device's
 // folder manager, and the queue-empty trampolines that report them to the caller.
 #include <cstring>
+#include <optional>
 
 #include "api/instance_list.h"
 #include "api/zel_apps.h"
 #include "api/zel_config_internal.h"
 #include "api/zel_config_state.h"
 #include "core/bt_utils.h"
+#include "core/lock.h"
 #include "core/trace.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
@@ -27,6 +29,9 @@ struct FtpTarget {
   CFolderItem* pItem = nullptr;
   CBtnCommandStateMgr* pCommands = nullptr;
   std::uint32_t folderId = 0;
+  // The queue's lock from the idle check until the caller's job has started (or was abandoned),
+  // so that two callers cannot both find the queue idle and both start a job.
+  std::optional<cLock> queueLock;
 };
 
 // The manager of the device, made from the device record's name when there is none.
@@ -49,8 +54,9 @@ CFolderItem* FindFolder(const BYTE* bda, std::uint32_t id) {
   return pRoot && pRoot->GetIndex() == id ? pRoot : nullptr;
 }
 
-// Finds the folder and its idle command manager. The listing state is cleared only once the
-// queue is known to be idle, so that a refused request changes nothing.
+// Finds the folder and its idle command manager, whose lock the target then holds. The listing
+// state is cleared only once the queue is known to be idle, so that a refused request changes
+// nothing.
 TargetFailure FindFtpTarget(ZELConfig& config, const BYTE* bda, std::uint32_t id, FtpTarget* target) {
   if (id == kRootFolderId) {
     CDeviceFolderMgr* pMgr = FindOrAddFolderMgr(config, bda);
@@ -65,6 +71,8 @@ TargetFailure FindFtpTarget(ZELConfig& config, const BYTE* bda, std::uint32_t id
   target->folderId = id;
   target->pCommands = dynamic_cast<CBtnCommandStateMgr*>(target->pItem->GetFtpCommandMgr());
   if (target->pCommands == nullptr) return TargetFailure::NoCommands;
+  target->queueLock.emplace(target->pCommands->GetLock());
+  target->queueLock->Lock();
   if (!target->pCommands->IsFtpIdle()) return TargetFailure::Busy;
   target->pItem->SetState(CFolderItem::eNotListed);
   return TargetFailure::None;
@@ -106,6 +114,14 @@ void AbandonFtpCommand(const FtpTarget& target) {
 CBtnCommandStateMgr* CommandsOf(const BYTE* bda) {
   CDeviceFolderMgr* pMgr = ZELAPPS_FindFolderMgr(bda);
   return pMgr ? dynamic_cast<CBtnCommandStateMgr*>(pMgr->GetFtpCommandMgr()) : nullptr;
+}
+
+// The refresh hook is process-wide and the current instance is the last caller's: another
+// device's queue emptying reaches this instance too. Its own job has ended only once its
+// device's queue is idle.
+CBtnCommandStateMgr* IdleCommandsOf(const BYTE* bda) {
+  CBtnCommandStateMgr* pCommands = CommandsOf(bda);
+  return pCommands != nullptr && pCommands->IsFtpIdle() ? pCommands : nullptr;
 }
 
 }  // namespace
@@ -182,6 +198,7 @@ void ZELConfig::RefreshCallback() {
   if (s.ShuttingDown()) return;
   BYTE bda[BD_ADDR_LEN];
   s.AddressBytes(bda);
+  if (IdleCommandsOf(bda) == nullptr) return;
   const std::uint32_t folderId = m_dwCurrentFolderID.load();
   std::vector<std::uint32_t> folderIDs;
   std::vector<std::u16string> folderNames;
@@ -209,9 +226,10 @@ void ZELConfig::FTPSendCompleteCallback() {
   if (s.ShuttingDown()) return;
   BYTE bda[BD_ADDR_LEN];
   s.AddressBytes(bda);
+  CBtnCommandStateMgr* pCommands = IdleCommandsOf(bda);
+  if (pCommands == nullptr) return;
   // The send's own result: the first failure of the put job, 0 when every step succeeded.
-  CBtnCommandStateMgr* pCommands = CommandsOf(bda);
-  const DWORD dwResult = pCommands ? pCommands->GetJobResult() : 0;
+  const DWORD dwResult = pCommands->GetJobResult();
   _onFTPSendCompletion callback;
   UserData userData;
   {

@@ -125,20 +125,32 @@ ZEL_CONFIG_RETCODE ZELConfig::SendFileToDevice(const std::u16string& strFileList
   std::u16string commandLine = zel::text::FormatW(kSendToFormat, installDir.c_str(), bda[0], bda[1], bda[2], bda[3],
                                                   bda[4], bda[5], listPath.c_str());
 
+  // The event is this call's own: published only for its wait (a later send may publish its
+  // own instead) and closed by this call once nobody can reach it any more.
   const HANDLE closeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (const HANDLE previous = s.m_UICloseEvent.exchange(closeEvent)) CloseHandle(previous);
+  {
+    std::lock_guard<std::mutex> hold(s.m_uiCloseEventLock);
+    s.m_UICloseEvent.store(closeEvent);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    const HANDLE waits[] = {process.hProcess, closeEvent};
+    WaitForMultipleObjects(closeEvent != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
     m_dwExtendedError = GetLastError();
     ZelTraceErr("ZELConfig::SendFileToDevice CreateProcess failed = 0x%x", m_dwExtendedError);
-    return m_dwLastError;
+    m_dwLastError = ERROR_CREATE_TEMPFILE;
   }
-  const HANDLE waits[] = {process.hProcess, closeEvent};
-  WaitForMultipleObjects(closeEvent != nullptr ? 2 : 1, waits, FALSE, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  {
+    std::lock_guard<std::mutex> hold(s.m_uiCloseEventLock);
+    HANDLE published = closeEvent;
+    s.m_UICloseEvent.compare_exchange_strong(published, nullptr);
+  }
+  if (closeEvent != nullptr) CloseHandle(closeEvent);
   return m_dwLastError;
 }
 

@@ -292,7 +292,6 @@ void ZELConfig::Dispose() {
     CloseHandle(m_state->m_hShutdownSignal);
     m_state->m_hShutdownSignal = nullptr;
   }
-  if (const HANDLE closeEvent = m_state->m_UICloseEvent.exchange(nullptr)) CloseHandle(closeEvent);
   ReleaseStackDownEvent();
 }
 

@@ -145,6 +145,8 @@ struct ZELConfigState {
   std::optional<std::u16string> m_strLocalDeviceIconPath;
   // The event the send flow creates and waits on; SetUICloseEvent signals it.
   std::atomic<HANDLE> m_UICloseEvent{nullptr};
+  // Held while the event is published, unpublished or signalled, so that it is never signalled once closed.
+  std::mutex m_uiCloseEventLock;
 
   // ---- Dial-up: the notification thread and the connection it watches
   HANDLE m_hEventDialupNotification = nullptr;

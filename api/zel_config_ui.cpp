@@ -106,6 +106,7 @@ void ZELConfig::TellZelTrayToDisplayWaitDialog(std::uint32_t id) {
 void ZELConfig::TellZelTrayToCloseWaitDialog() { PostToTray(zel::package::WM_ZELTRAY_CLOSE_WAIT_DIALOG, 0); }
 
 void ZELConfig::SetUICloseEvent() {
+  std::lock_guard<std::mutex> hold(m_state->m_uiCloseEventLock);
   if (const HANDLE event = m_state->m_UICloseEvent.load(); event != nullptr) SetEvent(event);
 }
 

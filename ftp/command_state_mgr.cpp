@@ -7,6 +7,7 @@
 #include "core/trace.h"
 #include "ftp/connection_commands.h"
 #include "ftp/device_folder_mgr.h"
+#include "ftp/file_get.h"
 #include "ftp/ftp_apps_link.h"
 #include "platform/window/window.h"
 
@@ -32,6 +33,8 @@ CBtnCommandStateMgr::~CBtnCommandStateMgr() {
   // Outside the lock: clearing waits for callbacks that may be waiting for the lock.
   for (auto& pApi : m_arrOrvApis) pApi->ClearAllCallbacks();
   m_arrOrvApis.clear();
+  // A copy-folder waiter may be waiting for the lock: it must be done before the lock goes.
+  CBtnFileGet::AwaitCopyFolderWaiters(this);
   DeleteCritSec(&m_cs);
 }
 
@@ -110,9 +113,17 @@ void CBtnCommandStateMgr::ClearCommands() {
 }
 
 bool CBtnCommandStateMgr::RunHead() {
+  // A head that completes at once calls ExecuteNext from its Execute; that only marks the next
+  // head due, and it runs here, so a long run of such commands keeps one stack frame.
+  const bool fOuterExecuting = m_fExecuting;
   m_fExecuting = true;
-  const bool fResult = m_arrCommands.front()->Execute();
-  m_fExecuting = false;
+  bool fResult = false;
+  do {
+    m_fRunNextPending = false;
+    fResult = m_arrCommands.front()->Execute();
+  } while (m_fRunNextPending && !m_arrCommands.empty());
+  m_fRunNextPending = false;
+  m_fExecuting = fOuterExecuting;
   return fResult;
 }
 
@@ -134,7 +145,12 @@ bool CBtnCommandStateMgr::ExecuteNext() {
     ClearCommands();
   }
   if (!m_arrCommands.empty()) m_arrCommands.erase(m_arrCommands.begin());
-  if (!m_arrCommands.empty()) return RunHead();
+  if (!m_arrCommands.empty()) {
+    // The lock is held across Execute, so a head executing means one on this thread.
+    if (!m_fExecuting) return RunHead();
+    m_fRunNextPending = true;
+    return true;
+  }
   if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->CallRefreshHook();
   return false;
 }

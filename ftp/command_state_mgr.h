@@ -202,7 +202,8 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   void StopAbortWatchdog();
 
  private:
-  bool RunHead();  // executing flag set around the head's Execute; lock held
+  // Runs the head, then each head an ExecuteNext inside Execute marked due; lock held.
+  bool RunHead();
   COrvAPI* MakeOrvApi(BOOL fReconnect, DWORD dwTimeoutSeconds);
 
   CRITICAL_SECTION m_cs;
@@ -221,6 +222,7 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   bool m_fRelisted = false;
   bool m_fQuietFolderErrors = false;
   bool m_fExecuting = false;
+  bool m_fRunNextPending = false;  // set by ExecuteNext inside a head's Execute
   HWND m_hwndOwner = nullptr;
   std::shared_ptr<CFileTransferDlg> m_pProgressDlg;
   std::atomic<bool> m_fAbortAtNextStep{false};

@@ -64,6 +64,10 @@ CBtnFileGet::Conflict CBtnFileGet::CheckLocalConflict(const WString& localPath) 
   const WString name = m_pTarget->GetDisplayName();
   if (pMgr->IsReplaceAnswer() || !FindLocalFile(m_destination, name)) return Conflict::eGoOn;
   if (m_pTarget->IsFolder()) return AskFolder(name);
+  if (m_fKeepExisting) {
+    OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
+    return Conflict::eHandled;
+  }
   if (m_fSkipExisting) return Conflict::eGoOn;
   if (pMgr->GetAnswerForAll() == (REPLACE_PROMPT_SKIP | REPLACE_PROMPT_FOR_ALL)) {
     OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
@@ -81,12 +85,13 @@ CBtnFileGet::Conflict CBtnFileGet::AskFolder(const WString& name) {
   // The dialog pumped messages: an abort may have deleted this get and ended its job.
   if (!pAlive->load() || pMgr->IsJobStopped()) return Conflict::eHandled;
   switch (dwResult) {
-    case CBtnFolderReplaceDlg::eMergeKeep:  // existing files are fetched again without asking
-      m_fSkipExisting = 1;
+    case CBtnFolderReplaceDlg::eMergeKeep:  // the folder's existing local files stay as they are
+      m_fKeepExisting = 1;
       return Conflict::eGoOn;
     case CBtnFolderReplaceDlg::eMergeReplace:
       pMgr->SetReplaceAnswer(true);
       m_fSkipExisting = 1;
+      m_fKeepExisting = 0;
       return Conflict::eGoOn;
     case CBtnFolderReplaceDlg::eSkipFolder: OnEvent(pMgr, FTP_EVENT_GET_SKIPPED); return Conflict::eHandled;
     default:
@@ -118,7 +123,13 @@ CBtnFileGet::Conflict CBtnFileGet::AskFile(const WString& localPath) {
       pMgr->RecordJobFailure(ERROR_CANCELLED);
       OnEvent(pMgr, FTP_EVENT_NEXT);
       return Conflict::eHandled;
-    default:  // leave the local file: also when the prompt could not be shown
+    case REPLACE_PROMPT_FAILED:
+      // A prompt that could not be shown never replaces: the local file stays and the job
+      // reports the file it did not fetch.
+      pMgr->RecordJobFailure(ORV_ERROR_GENERAL);
+      OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
+      return Conflict::eHandled;
+    default:  // leave the local file
       OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
       return Conflict::eHandled;
   }

@@ -41,6 +41,8 @@ class CBtnFileGet final : public CBtnFtpCommand {
 
   static void OnEvent(CBtnCommandStateMgr* pMgr, UINT nEvent);
   static void OnGetResponse(void* pUserData, DWORD hConnection, DWORD result, LPCWSTR pszName);
+  // Returns once no copy-folder waiter of pMgr runs any more (its destructor's last step).
+  static void AwaitCopyFolderWaiters(const CBtnCommandStateMgr* pMgr);
 
  private:
   enum class Conflict { eGoOn, eHandled };
@@ -61,7 +63,11 @@ class CBtnFileGet final : public CBtnFtpCommand {
   // The common step of 10014 and 10023.
   static void NextFile(CBtnCommandStateMgr* pMgr);
 
+  // Set by the caller (the file action's copy): an existing local file is replaced without asking.
   BYTE m_fSkipExisting;
+  // "Merge, keep existing files" chosen for this folder or one above it: an existing local
+  // file is never fetched over.
+  BYTE m_fKeepExisting = 0;
   WString m_destination;
   BYTE m_fMove;
   // False once deleted: a prompt pumps messages, and an abort then may delete this command.

@@ -27,6 +27,7 @@ void CBtnFileGet::ExpandFolder(CBtnCommandStateMgr* pMgr, CBtnFileGet* pHead) {
   CBtnFtpCommand* pFirstGet = pInto;
   for (size_t i = 0; CFolderItem* pChild = pFolder->GetChild(i); ++i) {
     auto* pGet = new CBtnFileGet(pChild, localFolder, pHead->IsSkipExisting(), pHead->IsMove());
+    pGet->m_fKeepExisting = pHead->m_fKeepExisting;
     pMgr->AddCommand(pGet, pInto, true);
     if (i == 0) pFirstGet = pGet;
   }

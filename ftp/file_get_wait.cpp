@@ -2,10 +2,14 @@
 // looking again every 50 ms, and closes the connection when none comes. One wait at a time,
 // process-wide, as there is one such folder. The command runs on the SDK's threads, which
 // have no message loop for a timer, so each wait is a waiter thread on the one clock that a
-// deleted command cancels.
+// deleted command cancels; a manager's destructor waits for its waiters to finish.
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "core/lock.h"
 #include "core/trace.h"
 #include "ftp/command_state_mgr.h"
 #include "ftp/file_get.h"
@@ -34,6 +38,9 @@ struct WaitSlot {
   UINT nPolls = 0;  // since a copy folder was last found
   const CBtnFileGet* pCommand = nullptr;  // the waiting command, with its ticket
   std::shared_ptr<WaitTicket> pTicket;
+  // Every waiter thread still running, armed or not; waitersDone is signalled as one ends.
+  std::vector<std::shared_ptr<WaitTicket>> running;
+  std::condition_variable waitersDone;
 };
 
 WaitSlot& TheWaitSlot() {
@@ -46,7 +53,40 @@ void CancelLocked(WaitSlot& slot) {
   slot.pTicket.reset();
   slot.pCommand = nullptr;
 }
+
+// A waiter whose time ran out: raises its event unless it was cancelled meanwhile. The manager
+// lock comes first (the order every command keeps) and is held from the check to the event,
+// so a manager being deleted either cancels the ticket first or waits for the event.
+void RaiseIfStillArmed(const std::shared_ptr<WaitTicket>& pTicket) {
+  cLock lock(pTicket->pMgr->GetLock());
+  lock.Lock();
+  {
+    WaitSlot& slot = TheWaitSlot();
+    std::lock_guard<std::mutex> guard(slot.mutex);
+    if (slot.pTicket != pTicket) return;  // cancelled meanwhile
+    slot.pTicket.reset();
+    slot.pCommand = nullptr;
+    if (pTicket->nEvent == FTP_EVENT_CLOSE_ON_ERROR) slot.nPolls = 0;  // the next job waits its own full time
+  }
+  CBtnFileGet::OnEvent(pTicket->pMgr, pTicket->nEvent);
+}
+
+// The waiter's last step: it touches its manager no more.
+void ForgetWaiter(const std::shared_ptr<WaitTicket>& pTicket) {
+  WaitSlot& slot = TheWaitSlot();
+  std::lock_guard<std::mutex> guard(slot.mutex);
+  std::erase(slot.running, pTicket);
+  slot.waitersDone.notify_all();
+}
 }  // namespace
+
+void CBtnFileGet::AwaitCopyFolderWaiters(const CBtnCommandStateMgr* pMgr) {
+  WaitSlot& slot = TheWaitSlot();
+  std::unique_lock<std::mutex> guard(slot.mutex);
+  slot.waitersDone.wait(guard, [&] {
+    return std::none_of(slot.running.begin(), slot.running.end(), [&](const auto& p) { return p->pMgr == pMgr; });
+  });
+}
 
 void CBtnFileGet::CancelCopyFolderWait() {
   WaitSlot& slot = TheWaitSlot();
@@ -82,8 +122,10 @@ bool CBtnFileGet::WaitForCopyFolder() {
   pTicket->dwDelayMs = fPoll ? FTP_GET_WAIT_POLL_MS : FTP_GET_WAIT_CLOSE_MS;
   pTicket->ullArmedTick = GetTickCount64();
   auto* pParam = new std::shared_ptr<WaitTicket>(pTicket);
+  slot.running.push_back(pTicket);
   HANDLE hThread = CreateThread(nullptr, 0, &WaitThread, pParam, 0, nullptr);
   if (!hThread) {
+    slot.running.pop_back();
     delete pParam;
     return false;
   }
@@ -98,15 +140,7 @@ DWORD CBtnFileGet::WaitThread(LPVOID pParam) {
       static_cast<std::shared_ptr<WaitTicket>*>(pParam));
   const ULONGLONG ullElapsed = GetTickCount64() - pTicket->ullArmedTick;
   const DWORD dwLeft = ullElapsed >= pTicket->dwDelayMs ? 0 : static_cast<DWORD>(pTicket->dwDelayMs - ullElapsed);
-  if (WaitForSingleObject(pTicket->hCancel, dwLeft) != WAIT_TIMEOUT) return 0;
-  {
-    WaitSlot& slot = TheWaitSlot();
-    std::lock_guard<std::mutex> guard(slot.mutex);
-    if (slot.pTicket != pTicket) return 0;  // cancelled meanwhile
-    slot.pTicket.reset();
-    slot.pCommand = nullptr;
-    if (pTicket->nEvent == FTP_EVENT_CLOSE_ON_ERROR) slot.nPolls = 0;  // the next job waits its own full time
-  }
-  OnEvent(pTicket->pMgr, pTicket->nEvent);
+  if (WaitForSingleObject(pTicket->hCancel, dwLeft) == WAIT_TIMEOUT) RaiseIfStillArmed(pTicket);
+  ForgetWaiter(pTicket);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "ftp/command_state_mgr.h"
 #include "platform/base/last_error.h"
 #include "platform/base/win_error.h"
+#include "platform/kernel/thread.h"
 #include "platform/module/module.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
@@ -45,7 +46,7 @@ HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr) {
   if (SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pMgr)) == 0 &&
       GetLastError() != ERROR_SUCCESS) {
     ZelTrace("%hs: SetWindowLongPtr failed. err=%d", kFunction, static_cast<int>(GetLastError()));
-    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    DestroyWindow(hwnd);  // made on this thread just now: nothing else knows it
     return nullptr;
   }
   ZelTrace("%hs: WM_STACK_RESUME=8x%x WM_STACK_DOWN=0x%x", kFunction, StackResumeMessage(), StackDownMessage());
@@ -64,5 +65,8 @@ LRESULT FileTransfer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 void FileTransfer_CloseWnd(HWND hwnd) {
   if (!IsWindow(hwnd)) return;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  // The owning thread may never pump again: there the window goes at once; another thread
+  // can only ask it to close.
+  if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) DestroyWindow(hwnd);
+  else PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }

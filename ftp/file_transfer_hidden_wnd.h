@@ -13,5 +13,6 @@ inline constexpr WCHAR FILETRANSFER_WND_NAME[] = u"FILETRANSFER_WND_NAME";
 // The window on the calling thread with pMgr as its user data, or NULL (traced).
 HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr);
 LRESULT FileTransfer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Forgets the manager (a message still queued finds none) and closes the window.
+// Forgets the manager (a message still queued finds none) and closes the window: destroyed
+// at once on its own thread, asked to close (WM_CLOSE) from any other.
 void FileTransfer_CloseWnd(HWND hwnd);

@@ -15,6 +15,7 @@
 #include "platform/module/module_registry.h"
 #include "platform/ras/ras.h"
 #include "platform/shell/shell_folder.h"
+#include "platform/winsock/winsock_inspection.h"
 #include "stack/ms_stack.h"
 #include "tests/config/config_test_support.h"
 
@@ -72,6 +73,7 @@ void ApiTest::SetUp() {
   config_test::SetDword(HKEY_LOCAL_MACHINE, u"Software\\Veltrix\\BTConfig\\Debug", u"LoggingEnabled", 1);
   zel::package::ClearEventTraceCalls();
   zel::ras::ResetConnections();
+  zel::winsock::ResetForTest();  // no discovery cache from an earlier test of the process
   m_presenterScope = std::make_unique<zel::ui::ScopedPresenter>(m_presenter);
   m_clock = std::make_unique<zel::clock::ScopedManualClock>(zel::clock::AutoAdvance::Yes);
 }

@@ -1,8 +1,11 @@
 // The apps bridge's progress members: the first status line of the progress windows of the
-// open connections, and the end of every progress window when all transfers are terminated.
+// open connections, reached without the manager list's lock, and the end of every progress
+// window when all transfers are terminated.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "api/apps_app.h"
 #include "api/apps_bridge_links.h"
@@ -81,6 +84,30 @@ TEST_F(AppsProgressTest, TerminatingAllTransfersEndsAndReleasesEveryProgressWind
   for (const auto& s : m_presenter->ProgressUpdates())
     if (s.phase == zel::ui::ProgressState::Phase::Closed) ++closed;
   EXPECT_EQ(closed, 2u);
+}
+
+// The file browser's queue looks managers up (the refresh hook) while it holds its own lock, so
+// the members that reach every manager's window must not hold the list's lock meanwhile.
+TEST_F(AppsProgressTest, TheListStaysFreeWhileTheStatusReachesAWindow) {
+  ShowDialog(m_commands[0], 7);
+  const BYTE address[6] = {0x02, 0x5A, 0x11, 0xC0, 0x10, 0x02};
+  std::atomic<int> probes{0};
+  std::atomic<bool> found{false};
+  bool lookedUp = false;
+  std::thread lookup;  // joined once the status call returned, so a held lock fails, not hangs
+  m_presenter->CancelProgressWhen([&](const zel::ui::ProgressState& state) {
+    if (state.lines[0] != u"Probe") return false;
+    ++probes;
+    lookup = std::thread([&] { found = ZELAPPS_FindFolderMgr(address) != nullptr; });
+    lookedUp = WaitUntil([&] { return found.load(); });
+    return false;
+  });
+  ZELAPPS_SetProgressStatus(u"Probe", nullptr);
+  m_presenter->CancelProgressWhen(nullptr);
+  if (lookup.joinable()) lookup.join();
+  EXPECT_EQ(probes.load(), 1);
+  EXPECT_TRUE(lookedUp);
+  m_commands[0]->SetFtpConnection(0);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // ZELConfig::SendFileToDevice with the send-to program's stand-in: the list file and the exact
-// command line, the files that must exist, the private folder that no link can replace, and
-// the wait that SetUICloseEvent releases.
+// command line, the files that must exist, the private folder that no link can replace, a
+// program that does not start, and the wait that SetUICloseEvent releases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
+#include "api/zel_config_state.h"
 #include "package/sendto/send_to_program.h"
 #include "platform/file/path_map.h"
 #include "platform/kernel/handle_table.h"
@@ -126,6 +128,62 @@ TEST_F(SendToDevice, SetUICloseEventReleasesTheWait) {
   ASSERT_NE(process, nullptr);
   TerminateProcess(process, 0);
   CloseHandle(process);
+}
+
+TEST_F(SendToDevice, AProgramThatDoesNotStartIsAFailure) {
+  zel::process::UnregisterProgram(zel::package::ZEL_SEND_TO_PROGRAM);
+  EXPECT_EQ(m_config->SendFileToDevice(u"\"C:\\two.txt\""), ERROR_CREATE_TEMPFILE);
+  EXPECT_NE(m_config->m_dwExtendedError, 0u);
+  EXPECT_EQ(ZELConfigAccess::State(*m_config).m_UICloseEvent.load(), nullptr);
+  EXPECT_TRUE(zel::package::SendToRuns().empty());
+}
+
+// Each send waits on its own event: a second send on the same instance publishes its own and
+// leaves the first one's alone, and none stays published once the sends ended.
+TEST_F(SendToDevice, TwoSendsOnOneInstanceKeepTheirOwnCloseEvents) {
+  std::mutex lock;
+  std::vector<DWORD> programIds;
+  zel::process::RegisterProgram(zel::package::ZEL_SEND_TO_PROGRAM, [&](const zel::process::ProgramRun& run) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      programIds.push_back(run.processId);
+    }
+    WaitForSingleObject(run.terminateEvent, INFINITE);
+    return DWORD{0};
+  });
+  const auto started = [&](size_t count) {
+    return WaitUntil([&] {
+      std::lock_guard<std::mutex> hold(lock);
+      return programIds.size() == count;
+    });
+  };
+  const auto terminate = [&](size_t index) {
+    std::lock_guard<std::mutex> hold(lock);
+    const HANDLE process = OpenProcess(0, FALSE, programIds.at(index));
+    ASSERT_NE(process, nullptr);
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  };
+  std::atomic<bool> firstReturned{false}, secondReturned{false};
+  std::thread first([&] {
+    EXPECT_EQ(m_config->SendFileToDevice(u"\"C:\\two.txt\""), CONFIG_SUCCESS);
+    firstReturned = true;
+  });
+  ASSERT_TRUE(started(1));
+  std::thread second([&] {
+    EXPECT_EQ(m_config->SendFileToDevice(u"\"C:\\two.txt\""), CONFIG_SUCCESS);
+    secondReturned = true;
+  });
+  ASSERT_TRUE(started(2));
+  m_config->SetUICloseEvent();  // the event published last: the second send's
+  EXPECT_TRUE(WaitUntil([&] { return secondReturned.load(); }));
+  second.join();
+  EXPECT_FALSE(firstReturned.load());
+  terminate(0);
+  EXPECT_TRUE(WaitUntil([&] { return firstReturned.load(); }));
+  first.join();
+  terminate(1);
+  EXPECT_EQ(ZELConfigAccess::State(*m_config).m_UICloseEvent.load(), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // ZELConfig's remote folder members against the simulated file-transfer server: the root
 // listing that makes the folder manager, folder reports, a busy queue, sends and their real
-// result, the instance the completion goes to, and the shared file-exchange folder.
+// result, the instance the completion goes to and the notices that are not its job's end, and
+// the shared file-exchange folder.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "api/zel_apps.h"
 #include "config/service_leaves.h"
@@ -114,6 +116,43 @@ TEST_F(ZelConfigFtp, ABusyQueueGives25AndChangesNothing) {
   EXPECT_EQ(m_calls.Refreshes()[1].userData, 2);
   EXPECT_EQ(m_calls.Refreshes()[1].folderId, root.folderIds.at(1));
   EXPECT_TRUE(other.Refreshes().empty());
+}
+
+// The queue-empty notice is process-wide: one raised for another device's queue while this
+// instance's job still runs must neither report the job finished nor read its unfinished result.
+TEST_F(ZelConfigFtp, AQueueEmptyNoticeWhileTheJobStillRunsReportsNothing) {
+  const RefreshCall root = List(*m_config, kRoot, 1);
+  std::ofstream(HostOf(u"C:\\slow.txt"), std::ios::binary) << "slow";
+  struct Case {
+    const char* name;
+    sim::FtpOp op;
+    std::function<ZEL_CONFIG_RETCODE()> start;
+    void (*notice)();
+    std::function<size_t()> reported;
+  };
+  const Case cases[] = {
+      {"listing", sim::FtpOp::FolderListing,
+       [&] { return m_config->GetFolderEnumeration(root.folderIds.at(1), m_calls.Refresh(), Data(2)); },
+       &ZELConfig::RefreshCb, [&] { return m_calls.Refreshes().size(); }},
+      {"send", sim::FtpOp::Put,
+       [&] { return m_config->SendFilesToDestination(kRoot, {u"C:\\slow.txt"}, m_calls.SendComplete(), Data(3)); },
+       &ZELConfig::SendCompleteCb, [&] { return m_calls.Sends().size(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::TheRemoteFileServer().InjectFault("*", c.op, {.noAnswer = true});
+    ASSERT_EQ(c.start(), CONFIG_SUCCESS);
+    sim::TheRemoteFileServer().WaitIdle();
+    ASSERT_FALSE(PhoneCommands()->IsFtpIdle());
+    const size_t before = c.reported();
+    c.notice();
+    EXPECT_EQ(c.reported(), before);
+    // Once its own queue is idle the same notice is this job's end.
+    PhoneCommands()->AbortAndCloseConnection();
+    sim::TheRemoteFileServer().ClearFaults();
+    c.notice();
+    EXPECT_EQ(c.reported(), before + 1);
+  }
 }
 
 TEST_F(ZelConfigFtp, TheCompletionGoesToTheInstanceThatStartedTheLastOperation) {

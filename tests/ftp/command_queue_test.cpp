@@ -1,7 +1,9 @@
 // The command queue against the simulated file-transfer server: a listing job end to end,
 // the stale-response rule, the open time-out and abort watchdog on the manual clock, and the
-// stack going down mid-job.
+// stack going down mid-job; a long run of steps that complete at once.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
@@ -13,6 +15,26 @@
 
 namespace {
 using sim::FtpOp;
+
+// A step that completes at once (as a skipped file does), counting how deep Executes nest.
+struct StepTally {
+  int depth = 0, maxDepth = 0, runs = 0;
+};
+class InstantStep final : public CBtnFtpCommand {
+ public:
+  explicit InstantStep(StepTally* pTally) : CBtnFtpCommand(nullptr), m_pTally(pTally) {}
+  bool Execute() override {
+    StepTally& tally = *m_pTally;  // ExecuteNext deletes this step
+    tally.maxDepth = std::max(tally.maxDepth, ++tally.depth);
+    ++tally.runs;
+    const bool fResult = m_pMgr->ExecuteNext();
+    --tally.depth;
+    return fResult;
+  }
+
+ private:
+  StepTally* m_pTally;
+};
 
 class CommandQueue : public zel::ftp_test::FtpJobWorld {
  protected:
@@ -189,6 +211,16 @@ TEST_F(CommandQueue, QueueInsertsAroundAQueuedCommandAndDropsOrphans) {
   EXPECT_EQ(m_pMgr->GetNextCommand(), pFirst);
   // Skipping to the close runs it; without a connection it resets and the queue empties.
   EXPECT_FALSE(m_pMgr->SkipToClose());
+  ExpectCleanEnd(1);
+}
+
+TEST_F(CommandQueue, ARunOfStepsThatCompleteAtOnceKeepsOneStackFrame) {
+  StepTally tally;
+  constexpr int kSteps = 5000;
+  for (int i = 0; i < kSteps; ++i) m_pMgr->AddCommand(new InstantStep(&tally));
+  EXPECT_FALSE(m_pMgr->StartExecute());  // the queue ran empty
+  EXPECT_EQ(tally.runs, kSteps);
+  EXPECT_EQ(tally.maxDepth, 1);
   ExpectCleanEnd(1);
 }
 }  // namespace

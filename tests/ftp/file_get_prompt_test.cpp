@@ -1,5 +1,6 @@
 // The fetch's conflict prompts: a local file or folder of the remote item's name is replaced,
-// kept or ends the job as the user answers; a prompt that cannot be shown keeps the local file.
+// kept or ends the job as the user answers; a prompt that cannot be shown keeps the local file
+// and fails the job; a merge that keeps existing files fetches only the missing ones.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,6 +24,7 @@ class FileGetPrompt : public zel::ftp_test::FileJobWorld {
     Dir().Write("a.txt", "remote a");
     Dir().Write("b.txt", "remote b");
     Dir().Write("Photos/p.txt", "remote p");
+    Dir().Write("Photos/q.txt", "remote q");  // no local copy
     FileJobWorld::SetUp();
     std::filesystem::create_directories(Local("Downloads/Photos"));
     WriteLocal("Downloads/a.txt", "local a");
@@ -65,7 +67,7 @@ TEST_F(FileGetPrompt, AFileConflictIsSettledByTheAnswer) {
       {"replace", REPLACE_BUTTON_REPLACE, false, "remote a", 0},
       {"leave it", REPLACE_BUTTON_SKIP, false, "local a", 0},
       {"cancel", IDCANCEL, false, "local a", ERROR_CANCELLED},
-      {"no dialog", 0, true, "local a", 0},
+      {"no dialog", 0, true, "local a", ORV_ERROR_GENERAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,26 +128,58 @@ TEST_F(FileGetPrompt, AFolderConflictMergesSkipsOrCancels) {
   struct Case {
     int button;
     const char* localAfter;
+    bool fMissingFetched;
     DWORD dwJobResult;
   };
   const Case cases[] = {
-      {IDOK, "remote p", 0},
-      {IDC_FOLDER_REPLACE_ALL, "remote p", 0},
-      {IDC_FOLDER_REPLACE_SKIP, "local p", 0},
-      {IDCANCEL, "local p", ERROR_CANCELLED},
+      {IDOK, "local p", true, 0},  // merge, keeping the existing file
+      {IDC_FOLDER_REPLACE_ALL, "remote p", true, 0},
+      {IDC_FOLDER_REPLACE_SKIP, "local p", false, 0},
+      {IDCANCEL, "local p", false, ERROR_CANCELLED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     WriteLocal("Downloads/Photos/p.txt", "local p");
+    std::filesystem::remove(Local("Downloads/Photos/q.txt"));
     m_presenter->AnswerButton(c.button);
     const size_t nBefore = Prompts().size();
     Get({u"Photos"});
-    // One question for the folder; its existing file then comes without another.
+    // One question for the folder; its existing file is then settled without another.
     EXPECT_EQ(Prompts().size(), nBefore + 1);
     EXPECT_EQ(Prompts().back().model.templateId, IDD_FOLDER_REPLACE);
     EXPECT_EQ(ReadHost(Local("Downloads/Photos/p.txt")), c.localAfter);
+    EXPECT_EQ(std::filesystem::exists(Local("Downloads/Photos/q.txt")), c.fMissingFetched);
     EXPECT_EQ(m_pMgr->GetJobResult(), c.dwJobResult);
   }
+}
+
+// A folder inside the merged one: its own conflict is asked, and keeping there too leaves every
+// existing local file as it was.
+class FileGetNestedMerge : public FileGetPrompt {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Dir().Path() / "Photos/Old");
+    Dir().Write("Photos/Old/o.txt", "remote o");
+    Dir().Write("Photos/Old/n.txt", "remote n");  // no local copy
+    std::filesystem::create_directories(Local("Downloads/Photos/Old"));
+    WriteLocal("Downloads/Photos/Old/o.txt", "local o");
+    FileGetPrompt::SetUp();
+  }
+};
+
+TEST_F(FileGetNestedMerge, KeepingExistingFilesFetchesOnlyTheMissingOnesAtEveryDepth) {
+  m_presenter->AnswerButton(IDOK);
+  m_presenter->AnswerButton(IDOK);
+  Get({u"Photos"});
+  const auto prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 2u);
+  for (const auto& prompt : prompts) EXPECT_EQ(prompt.model.templateId, IDD_FOLDER_REPLACE);
+  EXPECT_EQ(ReadHost(Local("Downloads/Photos/p.txt")), "local p");
+  EXPECT_EQ(ReadHost(Local("Downloads/Photos/q.txt")), "remote q");
+  EXPECT_EQ(ReadHost(Local("Downloads/Photos/Old/o.txt")), "local o");
+  EXPECT_EQ(ReadHost(Local("Downloads/Photos/Old/n.txt")), "remote n");
+  EXPECT_EQ(sim::TheRemoteFileServer().Calls(FtpOp::Get).size(), 2u);
+  EXPECT_EQ(m_pMgr->GetJobResult(), 0u);
 }
 
 }  // namespace

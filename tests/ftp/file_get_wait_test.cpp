@@ -1,7 +1,9 @@
 // A fetch with no destination waits for the copy folder the shell names (BTNCopy): it looks
-// again every 50 ms on the clock and closes the connection when none comes.
+// again every 50 ms on the clock and closes the connection when none comes; a manager deleted
+// as its waiter wakes waits for that waiter, and a wake that lost its fetch raises nothing.
 #include <gtest/gtest.h>
 
+#include "core/lock.h"
 #include "ftp/file_get.h"
 #include "platform/kernel/clock.h"
 #include "platform/registry/registry.h"
@@ -12,6 +14,32 @@
 
 namespace {
 using sim::FtpOp;
+
+// A waiter whose time ran out runs up to its manager's lock (real time, bounded; a waiter
+// that clears its wait first is seen doing so).
+void GiveTheWaiterItsMoment() {
+  for (int i = 0; i < 10 && CBtnFileGet::GetCopyFolderLooks() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Queued ahead of a waiting fetch, so that it goes first when a manager's destructor clears
+// the queue: there it lets the wait's time run out and gives the waiter (real time, bounded)
+// its moment to run up to the manager.
+class WakeWaiterOnDelete final : public CBtnFtpCommand {
+ public:
+  explicit WakeWaiterOnDelete(zel::clock::ScopedManualClock& clock) : CBtnFtpCommand(nullptr), m_clock(clock) {}
+  ~WakeWaiterOnDelete() override {
+    m_clock.Advance(FTP_GET_WAIT_POLL_MS);
+    GiveTheWaiterItsMoment();
+  }
+  bool Execute() override {
+    ADD_FAILURE() << "a command cleared with its queue never runs";
+    return false;
+  }
+
+ private:
+  zel::clock::ScopedManualClock& m_clock;
+};
 
 class FileGetWait : public zel::ftp_test::FileJobWorld {
  protected:
@@ -105,6 +133,48 @@ TEST_F(FileGetWait, ADeletedWaitingCommandNeverRunsAgain) {
   Settle();
   EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Get).empty());
   EXPECT_FALSE(std::filesystem::exists(Local("Downloads/notes.txt")));
+}
+
+TEST_F(FileGetWait, AManagerDeletedAsItsWaiterWakesWaitsForIt) {
+  zel::clock::ScopedManualClock clock;
+  // The race is narrow: several rounds, each a fresh manager whose wait starts at one look.
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    SetCopyFolder(WString());
+    auto* pMgr = new CBtnCommandStateMgr(m_pFolderMgr);
+    m_pFolderMgr->SetFtpConnection(1);  // the fetch asks for an open connection only
+    pMgr->AddCommand(new CBtnFileGet(Item(u"notes.txt"), WString(), false, false));
+    ASSERT_TRUE(pMgr->StartExecute());
+    ASSERT_EQ(CBtnFileGet::GetCopyFolderLooks(), 1u);
+    ASSERT_TRUE(zel::clock::WaitForTimedWaiters(1));
+    pMgr->AddCommand(new WakeWaiterOnDelete(clock), pMgr->GetCurrentCommand(), false);
+    delete pMgr;  // under ASan: a waiter that outlived its manager fails here
+    EXPECT_EQ(CBtnFileGet::GetCopyFolderLooks(), 0u);
+    EXPECT_EQ(m_pFolderMgr->GetFtpConnection(), 0u);
+  }
+  Settle();
+  EXPECT_TRUE(sim::TheRemoteFileServer().Calls(FtpOp::Get).empty());
+  EXPECT_FALSE(std::filesystem::exists(Local("Downloads/notes.txt")));
+}
+
+TEST_F(FileGetWait, AWakeWhoseFetchWasDeletedMeanwhileRaisesNothing) {
+  zel::clock::ScopedManualClock clock;
+  StartGet();
+  Tick(clock, 1, 0);
+  {
+    // Time runs out while the manager is busy: the queue is cleared and a later fetch heads it.
+    cLock lock(m_pMgr->GetLock());
+    lock.Lock();
+    clock.Advance(FTP_GET_WAIT_POLL_MS);
+    GiveTheWaiterItsMoment();
+    m_pMgr->ClearCommands();
+    m_pMgr->AddCommand(new CBtnFileGet(Item(u"notes.txt"), WString(), false, false));
+  }
+  // A stale wake would run the later fetch, which would start a wait of its own.
+  for (int i = 0; i < 20 && CBtnFileGet::GetCopyFolderLooks() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(CBtnFileGet::GetCopyFolderLooks(), 0u);
+  m_pMgr->AbortAndCloseConnection();
 }
 
 }  // namespace

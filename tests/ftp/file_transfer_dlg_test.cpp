@@ -5,8 +5,10 @@
 
 #include "ftp/file_transfer_hidden_wnd.h"
 #include "ftp/file_transfer_notify_wnd.h"
+#include "platform/kernel/sync.h"
 #include "platform/window/window.h"
 #include "tests/ftp/file_transfer_support.h"
+#include "tests/platform/kernel/kernel_test_support.h"
 
 namespace zel::ftp_test {
 namespace {
@@ -213,6 +215,33 @@ TEST_F(FileTransferDlgTest, TheHiddenWindowOfAnEndedWindowNoLongerReachesItsMana
   EXPECT_NE(m_pMgr->GetFtpConnection(), 0u);
   PumpMessages();
   EXPECT_FALSE(IsWindow(hwndHidden));
+}
+
+TEST_F(FileTransferDlgTest, TheHiddenWindowGoesAtOnceOnItsThreadAndIsAskedToCloseFromAnother) {
+  // The job's thread need never pump again: ending the window there destroys it.
+  OpenJob();
+  const HWND hwndHidden = ShowDialog()->GetHiddenWindow();
+  ASSERT_NE(hwndHidden, nullptr);
+  m_pMgr->EndProgressDlg();
+  EXPECT_FALSE(IsWindow(hwndHidden));
+
+  // A window of a thread that pumps: a close from here is posted and its loop ends it.
+  HWND hwndOther = nullptr;
+  const HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE hThread = zel::kernel::testing::StartThread([&] {
+    hwndOther = FileTransfer_CreateWnd(m_pMgr);
+    SetEvent(hReady);
+    MSG msg;
+    while (IsWindow(hwndOther) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return DWORD{0};
+  });
+  ASSERT_NE(hThread, nullptr);
+  WaitForSingleObject(hReady, INFINITE);
+  CloseHandle(hReady);
+  ASSERT_NE(hwndOther, nullptr);
+  FileTransfer_CloseWnd(hwndOther);
+  zel::kernel::testing::JoinThread(hThread);
+  EXPECT_FALSE(IsWindow(hwndOther));
 }
 
 }  // namespace
