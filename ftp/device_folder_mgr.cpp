@@ -14,13 +14,19 @@ CDeviceFolderMgr::CDeviceFolderMgr() {
 }
 
 CDeviceFolderMgr::~CDeviceFolderMgr() {
+  // The tree, then the command manager, both outside this lock: the command manager's end
+  // waits for callbacks that hold its lock and then ask for this one.
+  CFolderItem* pRoot = nullptr;
+  ICommandStateMgr* pCommandMgr = nullptr;
   {
     CScopedLock lock(&m_cs);
-    delete m_pRootItem;
+    pRoot = m_pRootItem;
     m_pRootItem = nullptr;
-    delete m_pCommandMgr;
+    pCommandMgr = m_pCommandMgr;
     m_pCommandMgr = nullptr;
   }
+  delete pRoot;
+  delete pCommandMgr;
   DeleteCriticalSection(&m_cs);
 }
 

@@ -1,8 +1,14 @@
 // The device folder manager: its command manager through the installed factory, the order in
-// which it deletes what it owns, and its members.
+// which it deletes what it owns (outside its lock), and its members.
 #include "ftp/device_folder_mgr.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "ftp/command_state_mgr_link.h"
 #include "ftp_test_support.h"
@@ -15,6 +21,17 @@ class RecordingCommandMgr final : public ICommandStateMgr {
   explicit RecordingCommandMgr(CDeviceFolderMgr* pOwner) : m_pOwner(pOwner) { s_pLast = this; }
   ~RecordingCommandMgr() override {
     s_fRootGoneFirst = m_pOwner->GetRootItem() == nullptr;
+    // As a callback that a real manager's end waits for: another thread asks the owner.
+    std::packaged_task<DWORD()> ask([owner = m_pOwner] { return owner->GetFtpConnection(); });
+    std::future<DWORD> answer = ask.get_future();
+    std::thread callback(std::move(ask));
+    s_fOwnerAnsweredDuringEnd = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!s_fOwnerAnsweredDuringEnd) {
+      // The owner holds its lock while its queue ends: the callback can never finish.
+      std::fprintf(stderr, "deadlock: the folder manager held its lock while its command manager ended\n");
+      std::_Exit(1);
+    }
+    callback.join();
     ++s_nDeleted;
   }
   BOOL IsFtpIdle() override { return m_fIdle; }
@@ -26,6 +43,7 @@ class RecordingCommandMgr final : public ICommandStateMgr {
   static inline RecordingCommandMgr* s_pLast = nullptr;
   static inline int s_nDeleted = 0;
   static inline bool s_fRootGoneFirst = false;
+  static inline bool s_fOwnerAnsweredDuringEnd = false;
 };
 
 class DeviceFolderMgr : public ::testing::Test {
@@ -34,6 +52,7 @@ class DeviceFolderMgr : public ::testing::Test {
     RecordingCommandMgr::s_pLast = nullptr;
     RecordingCommandMgr::s_nDeleted = 0;
     RecordingCommandMgr::s_fRootGoneFirst = false;
+    RecordingCommandMgr::s_fOwnerAnsweredDuringEnd = false;
     SetCommandStateMgrFactory(&RecordingCommandMgr::Create);
   }
   ~DeviceFolderMgr() override { SetCommandStateMgrFactory(nullptr); }
@@ -48,6 +67,7 @@ TEST_F(DeviceFolderMgr, CreatesItsCommandManagerAndDeletesItAfterTheTree) {
   delete pMgr;
   EXPECT_EQ(RecordingCommandMgr::s_nDeleted, 1);
   EXPECT_TRUE(RecordingCommandMgr::s_fRootGoneFirst);
+  EXPECT_TRUE(RecordingCommandMgr::s_fOwnerAnsweredDuringEnd) << "the owner's lock is not held while its queue ends";
 }
 
 TEST_F(DeviceFolderMgr, ItemsAskTheirDevicesCommandManagerWhetherItIsIdle) {
