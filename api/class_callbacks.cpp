@@ -6,9 +6,7 @@
 
 #include "api/device_window.h"
 #include "orvapiM/zel_config.h"
-#include "platform/module/module.h"
 #include "platform/window/window.h"
-#include "platform/window/window_appearance.h"
 
 namespace orvapiM {
 namespace {
@@ -73,17 +71,7 @@ std::vector<_onAdapterUpdate> SettingsCallbacks() {
 }
 
 void ZELConfig::initializeGadget() {
-  WNDCLASSW wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = WndProcGadget;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = SystemColorBrush(COLOR_WINDOW);
-  wc.lpszClassName = ZEL_GADGET_WINDOW_CLASS;
-  RegisterClassW(&wc);
-  const HWND window =
-      CreateWindowExW(0, ZEL_GADGET_WINDOW_CLASS, ZEL_GADGET_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND window = CreateNotificationWindow(ZEL_GADGET_WINDOW_CLASS, ZEL_GADGET_WINDOW_TITLE, WndProcGadget);
   std::lock_guard<std::mutex> hold(Lists().lock);
   // One gadget window per process: a second call replaces nothing.
   if (Lists().m_hDevNotificationGadgetWnd == nullptr)

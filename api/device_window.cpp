@@ -112,18 +112,20 @@ bool IsRadioInterfaceRemoval(WPARAM wParam, LPARAM lParam) {
          GUID_BTHPORT_DEVICE_INTERFACE;
 }
 
-HWND CreateDeviceWindow() {
+HWND CreateNotificationWindow(LPCWSTR className, LPCWSTR title, WNDPROC windowProc) {
   WNDCLASSW wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = WndProc;
+  wc.lpfnWndProc = windowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = SystemColorBrush(COLOR_WINDOW);
-  wc.lpszClassName = ZEL_DEVICE_WINDOW_CLASS;
-  RegisterClassW(&wc);  // the class of an earlier instance's window serves as well
-  return CreateWindowExW(0, ZEL_DEVICE_WINDOW_CLASS, ZEL_DEVICE_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);  // the class of an earlier window serves as well
+  return CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
 }
+
+HWND CreateDeviceWindow() { return CreateNotificationWindow(ZEL_DEVICE_WINDOW_CLASS, ZEL_DEVICE_WINDOW_TITLE, WndProc); }
 
 LRESULT WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const DeviceMessages& m = RegisteredDeviceMessages();

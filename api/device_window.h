@@ -37,7 +37,10 @@ bool DeviceMessageAddress(WPARAM wParam, LPARAM lParam, BYTE* bda);
 // the record is read only within the size it declares.
 bool IsRadioInterfaceRemoval(WPARAM wParam, LPARAM lParam);
 
-// Registers the class and creates the never-shown window on the calling thread.
+// A never-shown top-level window of its own class (registered here when missing) on the
+// calling thread, as the device and gadget windows are made.
+HWND CreateNotificationWindow(LPCWSTR className, LPCWSTR title, WNDPROC windowProc);
+// The device window of an instance.
 HWND CreateDeviceWindow();
 // Every device window runs this. The first instance in list order that has a device window
 // handles each message for all instances; the other windows pass it on, so that an event
