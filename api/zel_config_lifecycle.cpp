@@ -88,12 +88,19 @@ std::uint32_t ZELConfig::InstanceIndex() const { return m_state->m_dwInstanceInd
 ZEL_CONFIG_RETCODE ZELConfig::Initialize() {
   RunFirstUseInitialisation();
   ZelTrace("+ZELConfig::Initialize");
+  ZELConfigState& s = *m_state;
+  if (s.m_initializeResult) {
+    ZelTrace("ZELConfig::Initialize.  already initialized");
+    m_dwLastError = *s.m_initializeResult;
+    ZelTrace("-ZELConfig::Initialize");
+    return m_dwLastError;
+  }
   m_dwLastError = CONFIG_SUCCESS;
   m_dwExtendedError = 0;
-  ZELConfigState& s = *m_state;
   void* const userData = IndexAsUserData(s.m_dwInstanceIndex);
   auto stop = [&](ZEL_CONFIG_RETCODE code) {
     m_dwLastError = code;
+    if (s.m_initializeResult) s.m_initializeResult = code;
     ZelTrace("-ZELConfig::Initialize");
     return code;
   };
@@ -137,6 +144,7 @@ ZEL_CONFIG_RETCODE ZELConfig::Initialize() {
     return stop(connected == ORV_SERVER_NOT_RUNNING ? ERROR_CONNECT_SERVER : HEADSET_CONFIG_ERRORCONNECTINGTOSERVER);
   }
 
+  s.m_initializeResult = CONFIG_SUCCESS;
   COrvAPI& api = *s.m_porvAPI;
   api.SetOnHeadsetGatewayStatusCallback(HSPStateChangeCallbackExt, userData);
   api.SetOnHeadsetStatusCallback(HSPStateChangeCallbackExt, userData);
@@ -217,6 +225,7 @@ ZEL_CONFIG_RETCODE ZELConfig::Initialize() {
   api.SetOnActiveSyncStateCallback(ActiveSyncStateCallbackExt, userData);
   DisableAutomaticUIDisplay();
 
+  s.m_initializeResult = m_dwLastError;
   ZelTrace("-ZELConfig::Initialize");
   return m_dwLastError;
 }
@@ -274,6 +283,7 @@ ZEL_CONFIG_RETCODE ZELConfig::Uninitialize() {
   }
   if (const HWND window = s.m_hDevNotificationWnd.exchange(nullptr); window != nullptr) DestroyWindow(window);
   s.m_fInitialized = false;
+  s.m_initializeResult.reset();
   ConfigList().Remove(s.m_dwInstanceIndex, this);
   s.m_pOppServiceCfg.reset();
   s.m_pSyncServiceCfg.reset();

@@ -35,6 +35,10 @@ struct ZELConfigState {
   // False from construction: callbacks registered by Initialize may arrive before it ends.
   std::atomic<bool> m_fShutdown{false};
   bool m_fDisposed = false;
+  // Set once Initialize has connected to the stack server: from then on it has registered
+  // callbacks and started the dial-up thread, so a further Initialize repeats none of that and
+  // gives this result again. Uninitialize clears it.
+  std::optional<ZEL_CONFIG_RETCODE> m_initializeResult;
   // Set when Uninitialize starts, so that a callback waiting on the clock stops waiting.
   HANDLE m_hShutdownSignal = nullptr;
 

@@ -1,5 +1,6 @@
 // Initialize over scripted worlds: the result and extended code of each step that can stop it,
 // what is left behind, the device record's values, and Uninitialize afterwards.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -226,6 +227,62 @@ TEST_F(InitializeTest, UninitializeTwiceReleasesOnceAndSucceedsBothTimes) {
   EXPECT_EQ(config.m_dwExtendedError, 0u);
   // Initialised once: with its address gone, the instance is no longer anybody's device.
   EXPECT_EQ(config.Initialize(), CONFIG_ERROR_UNAUTHENTICATED_DEVICE);
+}
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), "ZELA: " + line));
+}
+
+// Once connected, an instance has its thread, window and registrations: a further Initialize
+// makes none of them again and gives the first one's result, and Uninitialize still ends.
+TEST_F(InitializeTest, AFurtherInitializeMakesNothingAgainAndGivesTheFirstResult) {
+  struct Case {
+    const char* name;
+    bool record;
+    ZEL_CONFIG_RETCODE result;
+    bool window;
+  };
+  // The record is written by the second case only: the first finds none.
+  for (const Case& c : {Case{"no device record", false, HEADSET_CONFIG_ERRORREADINGCONFIG, false},
+                        Case{"success", true, CONFIG_SUCCESS, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.record) SaveDeviceRecord(kPhone, "Mira's phone");
+    const size_t shutdownsBefore =
+        CountOf(TraceLines(), "ZELConfig::DialupNotificationThreadProcInternal - Shutdown received");
+    {
+      ZELConfig config(kPhone);
+      ASSERT_EQ(config.Initialize(), c.result);
+      const size_t connects = m_server->Calls(sim::StackOp::ConnectToServer).size();
+      for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(config.Initialize(), c.result);
+        EXPECT_EQ(config.m_dwLastError, c.result);
+      }
+      EXPECT_TRUE(Traced("ZELConfig::Initialize.  already initialized"));
+      EXPECT_EQ(m_server->Calls(sim::StackOp::ConnectToServer).size(), connects);
+      EXPECT_EQ(m_server->Sessions().size(), 1u);
+      EXPECT_EQ(FindWindowW(ZEL_DEVICE_WINDOW_CLASS, ZEL_DEVICE_WINDOW_TITLE) != nullptr, c.window);
+      EXPECT_EQ(config.Uninitialize(), CONFIG_SUCCESS);
+    }
+    // One dial-up thread was started, and it heard the shutdown.
+    EXPECT_EQ(CountOf(TraceLines(), "ZELConfig::DialupNotificationThreadProcInternal - Shutdown received"),
+              shutdownsBefore + 1);
+    EXPECT_TRUE(m_server->Sessions().empty());
+  }
+}
+
+// An Initialize that stopped before it connected made no thread or registration: a later one
+// is a fresh attempt.
+TEST_F(InitializeTest, AnInitializeThatCouldNotConnectCanBeTriedAgain) {
+  SaveDeviceRecord(kPhone, "Mira's phone");
+  m_server->GoDown();
+  ZELConfig config(kPhone);
+  ASSERT_EQ(config.Initialize(), ERROR_CONNECT_SERVER);
+  m_server->Resume();
+  EXPECT_EQ(config.Initialize(), CONFIG_SUCCESS);
+  EXPECT_EQ(m_server->Sessions().size(), 1u);
+  EXPECT_NE(FindWindowW(ZEL_DEVICE_WINDOW_CLASS, ZEL_DEVICE_WINDOW_TITLE), nullptr);
+  EXPECT_EQ(config.Uninitialize(), CONFIG_SUCCESS);
+  EXPECT_TRUE(m_server->Sessions().empty());
 }
 
 TEST_F(InitializeTest, TheFirstUseOfTheProcessStartsTheAppsBridge) {
