@@ -17,7 +17,8 @@ function(zel_test name)
 endfunction()
 
 # zel_whole_shared_library(NAME): a shared object holding every object of every folder
-# target, whether or not something inside it refers to them.
+# target, whether or not something inside it refers to them. It exports only the public
+# interface (cmake/zelconfig.map); programs and tests that need internals link the folder targets.
 function(zel_whole_shared_library name)
   get_property(archives GLOBAL PROPERTY ZEL_ARCHIVES)
   add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -25,6 +26,8 @@ function(zel_whole_shared_library name)
   foreach(t ${archives})
     list(APPEND whole "$<TARGET_FILE:${t}>")
   endforeach()
-  target_link_options(${name} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive)
+  target_link_options(${name} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/zelconfig.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/zelconfig.map)
   target_link_libraries(${name} PRIVATE ${archives})
 endfunction()
