@@ -51,21 +51,22 @@ DWORD NameFromProgram(const char* who, LPCWSTR program, UINT id, LPWSTR szBuf, D
   HKEY hKey = nullptr;
   LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows Mail", 0, KEY_READ, &hKey);
   if (rc != ERROR_SUCCESS) {
-    ZelTraceErr("%s: RegOpenKeyEx failed error = 0x%x", who, rc);
+    ZelTraceErr("ZELConfig::%s RegOpenKeyEx failed error =0x%x", who, rc);
     return static_cast<DWORD>(rc);
   }
   WString root;
   rc = ReadText(hKey, u"InstallRoot", &root);
   RegCloseKey(hKey);
   if (rc != ERROR_SUCCESS) {
-    ZelTraceErr("%s: RegQueryValueEx failed error = 0x%x", who, rc);
+    ZelTraceErr("ZELConfig::%s RegQueryValueEx failed error =0x%x", who, rc);
     return static_cast<DWORD>(rc);
   }
   const WString path = zel::registry::ExpandEnvironmentText(root) + program;
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (module == nullptr) {
     const DWORD error = GetLastError();
-    ZelTraceErr("%s: LoadLibraryEx failed error = 0x%x", who, error);
+    // The load failure is traced with the query's text.
+    ZelTraceErr("ZELConfig::%s RegQueryValueEx failed error =0x%x", who, error);
     return error;
   }
   const int n = LoadStringW(module, id, szBuf, static_cast<int>(cchBuf));

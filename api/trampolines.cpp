@@ -41,6 +41,10 @@ void ActiveSyncStateCallbackExt(void* pUserData, BD_ADDR bda, DWORD dwState) {
   if (InstancePin pin = ConfigList().Pin(IndexFromUserData(pUserData))) pin->ActiveSyncStateCallback(bda, dwState);
 }
 
+void VRResetConfigCallbackExt(void* pUserData) {
+  if (InstancePin pin = ConfigList().Pin(IndexFromUserData(pUserData))) pin->VRResetConfigCallback();
+}
+
 DWORD DialupNotificationThreadProc(LPVOID parameter) {
   InstancePin pin = ConfigList().Pin(IndexFromUserData(parameter));
   return pin ? pin->DialupNotificationThreadProcInternal() : 0;

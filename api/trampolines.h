@@ -19,6 +19,7 @@ void MAPStatusCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass, BD_N
 void LAPStatusCallbackExt(void* pUserData, BD_ADDR bda, DEV_CLASS devClass, BD_NAME bdName, const GUID* pguidService,
                           WORD wComPort, OrvRc error);
 void ActiveSyncStateCallbackExt(void* pUserData, BD_ADDR bda, DWORD dwState);
+void VRResetConfigCallbackExt(void* pUserData);
 // The dial-up notification thread's start: its parameter is the index.
 DWORD DialupNotificationThreadProc(LPVOID parameter);
 

@@ -1,12 +1,12 @@
-// ZELConfig's audio and HID members that Initialize and the stack server's callbacks use: the
-// service names and identifiers of the audio roles, the video source state, and the headset,
-// video, local service and HID state callbacks.
+// ZELConfig's audio members: the service names and identifiers of the audio roles, the
+// connection members of each role and the video source, the any-device queries, and the
+// headset, video and local service state callbacks.
 #include <cstddef>
 #include <cstring>
-#include <mutex>
+#include <functional>
+#include <optional>
+#include <string>
 
-#include "api/instance_list.h"
-#include "api/trampolines.h"
 #include "api/zel_config_internal.h"
 #include "api/zel_config_state.h"
 #include "core/bt_utils.h"
@@ -49,8 +49,99 @@ bool IsStatusNotedClass(WORD uuid) {
   return false;
 }
 
-// HID state changes of every instance are handled one at a time.
-std::mutex g_hidStateLock;
+// Which SDK calls a role's identifier chooses (the computer as gateway towards a headset-side
+// service, or as headset towards a gateway-side one).
+enum class AudioSide { HeadsetService, GatewayService, Unknown };
+
+AudioSide SideOf(WORD uuid) {
+  if (uuid == kHeadsetClass || uuid == kAudioSinkClass || uuid == kHandsfreeClass) return AudioSide::HeadsetService;
+  if (uuid == kAudioSourceClass || uuid == kAudioGatewayClass || uuid == kHandsfreeGatewayClass)
+    return AudioSide::GatewayService;
+  return AudioSide::Unknown;
+}
+
+// A request the member makes with the SDK object and the device's address; nothing when the
+// role's identifier is outside the table.
+using AudioRequest = std::function<std::optional<OrvRc>(COrvAPI& api, const BYTE* bda)>;
+
+std::optional<OrvRc> RoleConnect(COrvAPI& api, const BYTE* bda, WORD uuid, const WString& name) {
+  const std::string narrow = zel::text::Utf16ToUtf8(name);
+  switch (SideOf(uuid)) {
+    case AudioSide::HeadsetService: return api.HAG_ConnectHeadsetUuid(bda, narrow.c_str(), uuid);
+    case AudioSide::GatewayService: return api.HSP_ConnectGatewayUuid(bda, narrow.c_str(), uuid);
+    case AudioSide::Unknown: break;
+  }
+  return std::nullopt;
+}
+
+// gatewayRole: what HSP_DisconnectGateway ends when the identifier is gateway-side.
+std::optional<OrvRc> RoleDisconnect(COrvAPI& api, const BYTE* bda, WORD uuid, WORD gatewayRole) {
+  switch (SideOf(uuid)) {
+    case AudioSide::HeadsetService: return api.HAG_DisconnectHeadset(bda, uuid);
+    case AudioSide::GatewayService: return api.HSP_DisconnectGateway(bda, gatewayRole);
+    case AudioSide::Unknown: break;
+  }
+  return std::nullopt;
+}
+
+struct LinkMember {
+  const char* name;  // for the entry and exit traces
+  std::atomic<ZEL_ITEM_STATE>& state;
+  std::optional<ZEL_ITEM_STATE> runsFrom;  // none: always runs
+  ZEL_ITEM_STATE moveTo;
+  ZEL_CONFIG_RETCODE success;
+  ZEL_CONFIG_RETCODE failure;
+  const char* failureTrace;  // one %x: the SDK's code
+};
+
+// One connection member. The state moves to CONNECTING (DISCONNECTING) only if no link event
+// has moved it since the request was made: the event may be delivered before the SDK call
+// returns, and overwriting its CONNECTED would leave the role stuck.
+ZEL_CONFIG_RETCODE RunLinkMember(ZELConfig& config, const LinkMember& member, const AudioRequest& request) {
+  ZelTrace("+ZELConfig::%s", member.name);
+  ZELConfigState& s = ZELConfigAccess::State(config);
+  ZEL_CONFIG_RETCODE result = member.success;
+  ZEL_ITEM_STATE before = member.state.load();
+  if (!member.runsFrom || before == *member.runsFrom) {
+    std::optional<OrvRc> rc;
+    if (s.m_porvAPI != nullptr) {
+      BYTE bda[BD_ADDR_LEN];
+      s.AddressBytes(bda);
+      rc = request(*s.m_porvAPI, bda);
+      config.m_dwExtendedError = rc.value_or(ORV_ERROR_INVALID_PARAMETER);
+    } else {
+      config.m_dwExtendedError = ORV_ERROR_NOT_CONNECTED;
+    }
+    if (rc == ORV_SUCCESS) {
+      member.state.compare_exchange_strong(before, member.moveTo);
+    } else {
+      if (rc) ZelTraceErr(member.failureTrace, *rc);
+      result = member.failure;
+    }
+  }
+  config.m_dwLastError = result;
+  ZelTrace("-ZELConfig::%s", member.name);
+  return result;
+}
+
+// GapGetApplicationState of the class for any device: true when it answers connected.
+bool AnyDeviceConnected(ZELConfigState& s, WORD serviceClass, const WString& name, bool* failed) {
+  if (s.m_porvAPI == nullptr) {
+    *failed = true;
+    return false;
+  }
+  GUID guid;
+  CBtUtils::MapUuidToGuid(UINT32{serviceClass}, &guid);
+  DWORD state = 0;
+  const OrvRc rc =
+      s.m_porvAPI->GapGetApplicationState(ORV_ANY_DEVICE, guid, zel::text::Utf16ToUtf8(name).c_str(), &state);
+  if (rc != ORV_SUCCESS) {
+    ZelTraceErr("ZELConfig::IsAVorHFConnected GapGetApplicationState failed. error =0x%x", rc);
+    *failed = true;
+    return false;
+  }
+  return state == ORV_APP_STATE_CONNECTED;
+}
 
 }  // namespace
 
@@ -89,6 +180,138 @@ ZEL_ITEM_STATE ZELConfig::GetVDPSourceStateFromAPI() {
   const ZEL_ITEM_STATE result = connected ? ZEL_ITEM_STATE_CONNECTED : ZEL_ITEM_STATE_DISCONNECTED;
   s.m_vdpSourceState = result;
   return result;
+}
+
+
+ZEL_CONFIG_RETCODE ZELConfig::ConnectMonoHeadset() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"ConnectMonoHeadset", s.m_HeadsetServiceState, ZEL_ITEM_STATE_DISCONNECTED,
+                        ZEL_ITEM_STATE_CONNECTING, HEADSET_CONFIG_SUCCESS, HEADSET_CONFIG_ERRORCONNECTINGTOHEADSET,
+                        "ZELConfig::ConnectMonoHeadset.  Connect*Uuid Failed.  Error = 0x%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleConnect(api, bda, s.m_uuidHeadsetService, s.m_strHeadsetServiceName);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::DisconnectMonoHeadset() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"DisconnectMonoHeadset", s.m_HeadsetServiceState, ZEL_ITEM_STATE_CONNECTED,
+                        ZEL_ITEM_STATE_DISCONNECTING, HEADSET_CONFIG_SUCCESS,
+                        HEADSET_CONFIG_ERRORDISCONNECTINGFROMHEADSET,
+                        "ZELConfig::DisconnectMonoHeadset.  HAG_Disconnect* failed.  Error = 0x%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleDisconnect(api, bda, s.m_uuidHeadsetService, 0);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::ConnectStereoHeadset() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"ConnectStereoHeadset", s.m_StereoHeadsetServiceState, ZEL_ITEM_STATE_DISCONNECTED,
+                        ZEL_ITEM_STATE_CONNECTING, HEADSET_CONFIG_SUCCESS, HEADSET_CONFIG_ERRORCONNECTINGTOHEADSET,
+                        "ZELConfig::ConnectStereoHeadset.  HSP_Connect*Uuid failed.  Error = 0x%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleConnect(api, bda, s.m_uuidStereoHeadsetService, s.m_strStereoHeadsetServiceName);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::DisconnectStereoHeadset() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"DisconnectStereoHeadset", s.m_StereoHeadsetServiceState, ZEL_ITEM_STATE_CONNECTED,
+                        ZEL_ITEM_STATE_DISCONNECTING, HEADSET_CONFIG_SUCCESS,
+                        HEADSET_CONFIG_ERRORDISCONNECTINGFROMHEADSET,
+                        "ZELConfig::DisconnectStereoHeadset.  HAG_Disconnect* failed.  Error = ox%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleDisconnect(api, bda, s.m_uuidStereoHeadsetService, 0);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::StartComputerSpeakerPhone() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"StartComputerSpeakerPhone", s.m_AGserviceState, ZEL_ITEM_STATE_DISCONNECTED,
+                        ZEL_ITEM_STATE_CONNECTING, CONFIG_SUCCESS, HEADSET_CONFIG_ERRORCONNECTINGTOHEADSET,
+                        "ZELConfig::StartComputerSpeakerPhone - HSP_Connect*Uuid failed. 0x%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleConnect(api, bda, s.m_uuidAGService, s.m_strAGServiceName);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::StopComputerSpeakerPhone() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"StopComputerSpeakerPhone", s.m_AGserviceState, ZEL_ITEM_STATE_CONNECTED,
+                        ZEL_ITEM_STATE_DISCONNECTING, CONFIG_SUCCESS, HEADSET_CONFIG_ERRORDISCONNECTINGFROMHEADSET,
+                        "ZELConfig::StopComputerSpeakerPhone HAG_Disconnect* failed.  error =0x%x"},
+                       [&](COrvAPI& api, const BYTE* bda) {
+                         return RoleDisconnect(api, bda, s.m_uuidAGService, kHeadsetClass);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::ConnectAudioSource() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"ConnectAudioSource", s.m_AudioSourceServiceState, ZEL_ITEM_STATE_DISCONNECTED,
+                        ZEL_ITEM_STATE_CONNECTING, CONFIG_SUCCESS, AUDIO_SOURCE_ERROR_CONNECTING,
+                        "ZELConfig::ConnectAudioSource. HSP_ConnectGatewayUuid failed.  Error = 0x%x "},
+                       [&](COrvAPI& api, const BYTE* bda) -> std::optional<OrvRc> {
+                         if (SideOf(s.m_uuidAudioSourceService) == AudioSide::Unknown) return std::nullopt;
+                         return api.HSP_ConnectGatewayUuid(
+                             bda, zel::text::Utf16ToUtf8(s.m_strAudioSourceServiceName).c_str(),
+                             s.m_uuidAudioSourceService);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::DisconnectAudioSource() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"DisconnectAudioSource", s.m_AudioSourceServiceState, std::nullopt,
+                        ZEL_ITEM_STATE_DISCONNECTING, CONFIG_SUCCESS, AUDIO_SOURCE_ERROR_DISCONNECTING,
+                        "ZELConfig::ConnectAudioSource. HSP_DisconnectGateway failed.  Error = 0x%x "},
+                       [](COrvAPI& api, const BYTE* bda) -> std::optional<OrvRc> {
+                         return api.HSP_DisconnectGateway(bda, kAudioSinkClass);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::ConnectVDPSource() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"ConnectVDPSource", s.m_vdpSourceState, std::nullopt, ZEL_ITEM_STATE_CONNECTING,
+                        HEADSET_CONFIG_SUCCESS, VDP_ERROR_CONNECTING,
+                        "ZELConfig::ConnectVDPSource.  VdpConnectToSource failed.  Error = 0x%x"},
+                       [](COrvAPI& api, const BYTE* bda) -> std::optional<OrvRc> {
+                         return api.VdpConnectToSource(bda);
+                       });
+}
+
+ZEL_CONFIG_RETCODE ZELConfig::DisconnectVDPSource() {
+  ZELConfigState& s = *m_state;
+  return RunLinkMember(*this,
+                       {"DisconnectVDPSource", s.m_vdpSourceState, std::nullopt, ZEL_ITEM_STATE_DISCONNECTING,
+                        HEADSET_CONFIG_SUCCESS, VDP_ERROR_DISCONNECTING,
+                        "ZELConfig::DisconnectVDPSource. VdpConnectToSource failed.  Error 0x%x"},
+                       [](COrvAPI& api, const BYTE*) -> std::optional<OrvRc> { return api.VdpDisconnect(); });
+}
+
+bool ZELConfig::IsAVorHFConnected() {
+  ZELConfigState& s = *m_state;
+  bool failed = false;
+  const bool source = AnyDeviceConnected(s, kAudioSourceClass, s.m_strAudioSourceServiceName, &failed);
+  const bool gateway = !failed && AnyDeviceConnected(s, kAudioGatewayClass, s.m_strAGServiceName, &failed);
+  if (s.m_porvAPI == nullptr) m_dwExtendedError = ORV_ERROR_NOT_CONNECTED;
+  return source && gateway;
+}
+
+bool ZELConfig::IsStereoConnected() {
+  ZELConfigState& s = *m_state;
+  bool failed = false;
+  if (AnyDeviceConnected(s, kAudioSinkClass, s.m_strStereoHeadsetServiceName, &failed)) return true;
+  const bool handsfree = !failed && AnyDeviceConnected(s, kHandsfreeClass, s.m_strHeadsetServiceName, &failed);
+  if (s.m_porvAPI == nullptr) m_dwExtendedError = ORV_ERROR_NOT_CONNECTED;
+  return handsfree;
 }
 
 void ZELConfig::HSPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t*, const std::uint8_t*, std::uint32_t,
@@ -134,51 +357,5 @@ void ZELConfig::LocalServiceStateChangedCallback(const tBT_SERVICE_INFO* service
   RefreshServiceStates(*this, kAllServiceRows);
   s.RaiseServiceStatusChange(0);
 }
-
-void ZELConfig::HidDeviceStateChangeCallback(void* pUserData, std::uint8_t* bda, std::uint32_t status,
-                                             std::int64_t llInterruptChannel) {
-  // One at a time: a state change that arrives while another runs waits for it rather than
-  // being lost.
-  std::lock_guard<std::mutex> hold(g_hidStateLock);
-  ZelTrace("HidDeviceStateChangeCallback");
-  InstancePin pin = ConfigList().Pin(IndexFromUserData(pUserData));
-  if (!pin) return;
-  ZELConfigState& s = *pin->m_state;
-  if (s.m_fShutdown.load()) {
-    ZelTrace("m_fShutdown");
-    return;
-  }
-  if (!s.IsOwnAddress(bda)) {
-    ZelTrace("different bda");
-    return;
-  }
-  const bool connected = status == ORV_SUCCESS;
-  if (connected)
-    ZelTrace("HID connected %d, %lli", status, static_cast<long long>(llInterruptChannel));
-  else
-    ZelTrace("HID disconnected");
-  s.m_bHidConnected = connected;
-  _OnHidConnectDisconnectCallback callback;
-  UserData userData;
-  {
-    std::lock_guard<std::mutex> callbacks(s.m_callbackLock);
-    callback = s.m_HidConnectDisconnectCallback;
-    userData = s.m_HidConnectDisconnectData;
-  }
-  if (callback) callback(connected, userData);
-}
-
-void ZELConfig::SetOnHidDeviceConnectDisconnectCallback(_OnHidConnectDisconnectCallback callback,
-                                                        const UserData& userData) {
-  std::lock_guard<std::mutex> hold(m_state->m_callbackLock);
-  m_state->m_HidConnectDisconnectCallback = std::move(callback);
-  m_state->m_HidConnectDisconnectData = userData;
-}
-
-// The computer's HID role object arrives with HidInitialize; until then there is no role to
-// connect, and disconnecting has nothing to release.
-bool ZELConfig::ConnectHid() { return false; }
-
-void ZELConfig::DisconnectHid() { ZelTrace("-ZELConfig::DisconnectHid"); }
 
 }  // namespace orvapiM

@@ -1,5 +1,5 @@
 // ZELConfig's members the device window calls: device and power changes, and pairing.
-#include "api/stack_down_event.h"
+#include "core/stack_down_event.h"
 #include "api/zel_config_internal.h"
 #include "api/zel_config_state.h"
 #include "core/trace.h"

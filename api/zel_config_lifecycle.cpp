@@ -4,7 +4,7 @@
 #include "api/device_window.h"
 #include "api/first_use.h"
 #include "api/instance_list.h"
-#include "api/stack_down_event.h"
+#include "core/stack_down_event.h"
 #include "api/trampolines.h"
 #include "api/zel_config_internal.h"
 #include "api/zel_config_state.h"
@@ -204,7 +204,10 @@ ZEL_CONFIG_RETCODE ZELConfig::Initialize() {
   } else {
     s.m_pDevCfg->m_dwDisableCallNumber = 0;
   }
-  s.m_pDevCfg->Save();
+  // A hive the user may not write (a non-administrator's machine hive) is no reason to stop:
+  // the value is worked out again at every Initialize. The failure is traced, not hidden.
+  if (const DWORD saved = s.m_pDevCfg->Save(); saved != ERROR_SUCCESS)
+    ZelTraceErr("ZELConfig::Initialize.  cfgDev.Save failed.  Error = 0x%x", saved);
 
   const HWND window = CreateDeviceWindow();
   s.m_hDevNotificationWnd = window;
@@ -298,6 +301,7 @@ void ZELConfig::Dispose() {
   if (m_state->m_fDisposed) return;
   m_state->m_fDisposed = true;
   CloseAmpfl();
+  HidUninitialize();  // a caller that skipped it leaves no HID object behind
   if (m_state->m_hShutdownSignal != nullptr) {
     CloseHandle(m_state->m_hShutdownSignal);
     m_state->m_hShutdownSignal = nullptr;

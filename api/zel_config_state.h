@@ -15,6 +15,7 @@
 #include "config/device_settings.h"
 #include "config/pim_settings.h"
 #include "config/service_leaves.h"
+#include "desktop/hid_app.h"
 #include "orvapiM/zel_config.h"
 #include "package/sdk/orv_api.h"
 #include "platform/base/win_types.h"
@@ -132,6 +133,16 @@ struct ZELConfigState {
 
   // ---- HID role
   std::atomic<bool> m_bHidConnected{false};
+  // Whether the keyboard hook forwards keys to this instance's host; nothing in the library sets it.
+  std::atomic<bool> m_bHidActive{false};
+  // The HID object and the interrupt channel last reported connected (0: none), kept together
+  // so that the state callback and HidInitialize hand the channel over exactly once.
+  std::mutex m_hidLock;
+  std::unique_ptr<CZelHidApp> m_pHidApp;
+  std::int64_t m_llHidInterruptChannel = 0;
+
+  // ---- Voice recognition
+  _onVRResetConfigCallback m_VRResetConfig;  // under m_callbackLock
 
   // ---- Other handles
   HANDLE m_hAmpfl = INVALID_HANDLE_VALUE;
@@ -160,6 +171,29 @@ struct ZELConfigState {
   HRASCONN m_hRasConn = nullptr;
   std::u16string m_strDunBda;
   std::atomic<WORD> m_sLAPPort{0};
+
+  // ---- PIM transfer and backup (zel_config_pim_*.cpp, zel_config_backup.cpp): callbacks
+  // under m_callbackLock; the parse callbacks only while a parse runs.
+  _ObjectParseCallback m_objectParseCallback;
+  UserData m_parseUserData;
+  _ObjectParseVCalCallback m_vcalParseCallback;
+  UserData m_vcalParseUserData;
+  _onSyncProgressCallback m_syncProgressCallback;
+  UserData m_syncuserData;
+  _onSyncSynchronizeCallback m_syncSynchronizeCallback;
+  UserData m_syncSynchronizeuserData;
+  _onSyncAbortCallback m_syncAbortCallback;
+  UserData m_syncAbortUserData;
+  _onSyncObjectCallback m_syncObjectCallback;
+  UserData m_syncObjectUserData;
+  _BackupStatus m_backupStatusChange;
+  _BackupObjectStatus m_backupObjectChange;
+  UserData m_backupUserData;
+  std::atomic<DWORD> m_dwBackupRestoreObjects{0};
+  // Session handles of the backup layer (0: none); only BackupDevice closes m_hBackup.
+  std::atomic<std::uint64_t> m_hBackup{0};
+  std::uint64_t m_hRestore = 0;
+  std::u16string m_sBackupRestoreSessionPath;
 
   // Raises _onServiceStatusChange, when set, with the instance's address and user data.
   void RaiseServiceStatusChange(std::int32_t status);

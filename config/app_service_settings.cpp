@@ -68,16 +68,18 @@ CfgValueList CBTAppSrvCfg::CommonValues() const {
 }
 
 DWORD CBTAppSrvCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   // Unlike the other texts, a missing description does not keep an earlier one.
   std::memset(m_szDescription, 0, sizeof(m_szDescription));
-  GetCfgValues(hKey, CommonValues());
+  result += GetCfgValues(hKey, CommonValues());
   StringToGuid(&m_guid, m_szGUID);
-  return ERROR_SUCCESS;
+  return result.code();
 }
 
 DWORD CBTAppSrvCfg::PutAll(HKEY hKey) {
-  PutCfgValues(hKey, CommonValues());
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutCfgValues(hKey, CommonValues());
+  return result.code();
 }
 
 bool CBTAppSrvCfg::IsEqualCfg(const CBTAppSrvCfg& scCfg) const {
@@ -128,15 +130,17 @@ CfgValueList CBTServiceCfg::ServiceValues() const {
 }
 
 DWORD CBTServiceCfg::GetAll(HKEY hKey) {
-  CBTAppSrvCfg::GetAll(hKey);
-  GetCfgValues(hKey, ServiceValues());
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += CBTAppSrvCfg::GetAll(hKey);
+  result += GetCfgValues(hKey, ServiceValues());
+  return result.code();
 }
 
 DWORD CBTServiceCfg::PutAll(HKEY hKey) {
-  CBTAppSrvCfg::PutAll(hKey);
-  PutCfgValues(hKey, ServiceValues());
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += CBTAppSrvCfg::PutAll(hKey);
+  result += PutCfgValues(hKey, ServiceValues());
+  return result.code();
 }
 
 bool CBTServiceCfg::IsEqualCfg(const CBTServiceCfg& scCfg) const {
@@ -186,7 +190,7 @@ DWORD ReadCfgName(LPCWSTR szKeyName, LPCWSTR szKeyPath, WCHAR* szBuffer, DWORD c
   HKEY hKey = nullptr;
   const LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, CfgReadAccess(), &hKey);
   if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  GetWideTextValue(hKey, u"Name", szBuffer, cchBuffer);
+  const DWORD read = GetWideTextValue(hKey, u"Name", szBuffer, cchBuffer);
   RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return read;
 }

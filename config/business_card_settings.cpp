@@ -19,19 +19,21 @@ DWORD CBTBusinessCardCfg::Save() {
 }
 
 DWORD CBTBusinessCardCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"PimID", m_dwPimID);
-  GetWideText(hKey, u"BusinessCardID", m_szBusinessCardID);
-  GetWideText(hKey, u"Name", m_szName);
-  GetWideText(hKey, u"Info", m_szInfo);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"PimID", m_dwPimID);
+  result += GetWideText(hKey, u"BusinessCardID", m_szBusinessCardID);
+  result += GetWideText(hKey, u"Name", m_szName);
+  result += GetWideText(hKey, u"Info", m_szInfo);
+  return result.code();
 }
 
 DWORD CBTBusinessCardCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"PimID", m_dwPimID);
-  PutWideString(hKey, u"BusinessCardID", m_szBusinessCardID);
-  PutWideString(hKey, u"Name", m_szName);
-  PutWideString(hKey, u"Info", m_szInfo);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"PimID", m_dwPimID);
+  result += PutWideString(hKey, u"BusinessCardID", m_szBusinessCardID);
+  result += PutWideString(hKey, u"Name", m_szName);
+  result += PutWideString(hKey, u"Info", m_szInfo);
+  return result.code();
 }
 
 bool DeleteBusinessCards() {

@@ -11,15 +11,17 @@ CBTComponentCfg::CBTComponentCfg(LPCWSTR szComponentName) : CBTCfg(szComponentNa
 }
 
 DWORD CBTComponentCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"Flags", m_dwFlags);
-  GetWideText(hKey, u"Dir", m_szDir);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"Flags", m_dwFlags);
+  result += GetWideText(hKey, u"Dir", m_szDir);
+  return result.code();
 }
 
 DWORD CBTComponentCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"Flags", m_dwFlags);
-  PutWideString(hKey, u"Dir", m_szDir);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"Flags", m_dwFlags);
+  result += PutWideString(hKey, u"Dir", m_szDir);
+  return result.code();
 }
 
 CBTHWPortCfg::CBTHWPortCfg(LPCWSTR szKeyName) : CBTCfg(szKeyName, u"Software\\Veltrix\\Hardware\\Ports") {
@@ -33,16 +35,18 @@ DWORD CBTHWPortCfg::Save() {
 }
 
 DWORD CBTHWPortCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   ParseDecimal(m_szKeyName, m_dwPortNumber);
-  GetDwordValue(hKey, u"RefCount", m_dwRefCount);
-  GetDwordValue(hKey, u"HwPort", m_dwHwPort);
-  return ERROR_SUCCESS;
+  result += GetDwordValue(hKey, u"RefCount", m_dwRefCount);
+  result += GetDwordValue(hKey, u"HwPort", m_dwHwPort);
+  return result.code();
 }
 
 DWORD CBTHWPortCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"RefCount", m_dwRefCount);
-  PutDwordValue(hKey, u"HwPort", m_dwHwPort);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"RefCount", m_dwRefCount);
+  result += PutDwordValue(hKey, u"HwPort", m_dwHwPort);
+  return result.code();
 }
 
 CBTSetStateCfg::CBTSetStateCfg(LPCWSTR szKeyName, LPCWSTR szKeyPath) : CBTCfg(szKeyName, szKeyPath) {
@@ -50,11 +54,9 @@ CBTSetStateCfg::CBTSetStateCfg(LPCWSTR szKeyName, LPCWSTR szKeyPath) : CBTCfg(sz
 }
 
 DWORD CBTSetStateCfg::GetAll(HKEY hKey) {
-  if (hKey != nullptr) GetDwordValue(hKey, u"DisconnectDevices", m_dwDisconnectDevices);
-  return ERROR_SUCCESS;
+  return hKey != nullptr ? GetDwordValue(hKey, u"DisconnectDevices", m_dwDisconnectDevices) : ERROR_SUCCESS;
 }
 
 DWORD CBTSetStateCfg::PutAll(HKEY hKey) {
-  if (hKey != nullptr) PutDwordValue(hKey, u"DisconnectDevices", m_dwDisconnectDevices);
-  return ERROR_SUCCESS;
+  return hKey != nullptr ? PutDwordValue(hKey, u"DisconnectDevices", m_dwDisconnectDevices) : ERROR_SUCCESS;
 }

@@ -97,24 +97,26 @@ CfgValueList CBTConnectionInfoCfg::DeviceValues() const {
 }
 
 DWORD CBTConnectionInfoCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   if (!m_pAppCfg) {
     DWORD uuid = 0;
-    GetDwordValue(hKey, u"UUID", uuid);
+    result += GetDwordValue(hKey, u"UUID", uuid);
     m_pAppCfg = CreateAppCfgForUuid(uuid);
   }
   m_pAppCfg->SetKeyName(m_szKeyName);
-  m_pAppCfg->GetAll(hKey);
-  GetCfgValues(hKey, DeviceValues());
-  return ERROR_SUCCESS;
+  result += m_pAppCfg->GetAll(hKey);
+  result += GetCfgValues(hKey, DeviceValues());
+  return result.code();
 }
 
 DWORD CBTConnectionInfoCfg::PutAll(HKEY hKey) {
+  zel::config::CfgResult result;
   if (m_pAppCfg) {
     m_pAppCfg->SetKeyName(m_szKeyName);
-    m_pAppCfg->PutAll(hKey);
+    result += m_pAppCfg->PutAll(hKey);
   }
-  PutCfgValues(hKey, DeviceValues());
-  return ERROR_SUCCESS;
+  result += PutCfgValues(hKey, DeviceValues());
+  return result.code();
 }
 
 bool CBTConnectionInfoCfg::IsEqualCfg(const CBTConnectionInfoCfg& scCfg) const {

@@ -44,15 +44,17 @@ CBTCustomAppsCfg::CBTCustomAppsCfg(LPCWSTR szAppMenu, LPCWSTR szAppName, LPCWSTR
 }
 
 DWORD CBTCustomAppsCfg::GetAll(HKEY hKey) {
-  GetWideText(hKey, u"AppMenu", m_szAppMenu);
-  GetWideText(hKey, u"AppName", m_szAppName);
-  GetWideText(hKey, u"AppPath", m_szAppPath);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetWideText(hKey, u"AppMenu", m_szAppMenu);
+  result += GetWideText(hKey, u"AppName", m_szAppName);
+  result += GetWideText(hKey, u"AppPath", m_szAppPath);
+  return result.code();
 }
 
 DWORD CBTCustomAppsCfg::PutAll(HKEY hKey) {
-  PutWideString(hKey, u"AppMenu", m_szAppMenu);
-  PutWideString(hKey, u"AppName", m_szAppName);
-  PutWideString(hKey, u"AppPath", m_szAppPath);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutWideString(hKey, u"AppMenu", m_szAppMenu);
+  result += PutWideString(hKey, u"AppName", m_szAppName);
+  result += PutWideString(hKey, u"AppPath", m_szAppPath);
+  return result.code();
 }

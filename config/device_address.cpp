@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "platform/text/hex_digit.h"
+#include "platform/text/device_address_text.h"
+#include "platform/text/wide_string.h"
 
 namespace zel::config {
 
@@ -19,20 +20,11 @@ WString FormatDeviceAddress(const BYTE* pbAddress) {
 }
 
 bool ParseDeviceAddress(LPCWSTR szText, BYTE* pbAddress) {
-  BYTE parsed[BD_ADDR_LEN] = {};
   std::memset(pbAddress, 0, BD_ADDR_LEN);
   if (szText == nullptr) return false;
-  for (size_t i = 0; i < BD_ADDR_LEN; ++i) {
-    const WCHAR* p = szText + i * 3;
-    const int high = zel::text::HexDigitValue(p[0]);
-    const int low = high < 0 ? -1 : zel::text::HexDigitValue(p[1]);
-    if (low < 0) return false;
-    const WCHAR separator = p[2];
-    if (separator != (i + 1 < BD_ADDR_LEN ? u':' : u'\0')) return false;
-    parsed[i] = static_cast<BYTE>(high << 4 | low);
-  }
-  std::memcpy(pbAddress, parsed, BD_ADDR_LEN);
-  return true;
+  // One unit past the form's length is enough to tell a longer text.
+  const std::u16string_view text(szText, zel::text::BoundedLength(szText, BD_ADDR_TEXT_CHARS + 1));
+  return zel::text::ParseDeviceAddress(text, zel::text::DeviceAddressForm::Colons, pbAddress);
 }
 
 WString DeviceKeyPath(const BYTE* pbAddress) {

@@ -52,33 +52,36 @@ DWORD CBTDevCfg::Save() {
 }
 
 DWORD CBTDevCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   BTDevRecordValues& values = *this;
   for (const DevValueDescriptor& d : DevRecordValueTable()) {
     BYTE* field = FieldAt(values, d);
     switch (d.kind) {
       case DevValueKind::Dword:
-        GetDwordValue(hKey, d.szName, *reinterpret_cast<DWORD*>(field));
+        result += GetDwordValue(hKey, d.szName, *reinterpret_cast<DWORD*>(field));
         break;
       case DevValueKind::Flag:
-        GetFlagValue(hKey, d.szName, *reinterpret_cast<DWORD*>(field));
+        result += GetFlagValue(hKey, d.szName, *reinterpret_cast<DWORD*>(field));
         break;
       case DevValueKind::ByteText:
-        GetByteTextValue(hKey, d.szName, reinterpret_cast<char*>(field), d.size);
+        result += GetByteTextValue(hKey, d.szName, reinterpret_cast<char*>(field), d.size);
         break;
       case DevValueKind::WideTextBinary:
       case DevValueKind::WideString:
       case DevValueKind::PairedUserName:
-        GetWideTextValue(hKey, d.szName, reinterpret_cast<WCHAR*>(field), d.size / sizeof(WCHAR));
+        result += GetWideTextValue(hKey, d.szName, reinterpret_cast<WCHAR*>(field), d.size / sizeof(WCHAR));
         break;
       case DevValueKind::Binary:
-        GetFixedBinaryValue(hKey, d.szName, field, static_cast<DWORD>(d.size));
+        result += GetFixedBinaryValue(hKey, d.szName, field, static_cast<DWORD>(d.size));
         break;
       case DevValueKind::LinkKey: {
         BYTE key[LINK_KEY_LEN];
         DWORD type = REG_NONE;
         DWORD cb = sizeof(key);
-        if (RegQueryValueExW(hKey, kLinkKeyValue, nullptr, &type, key, &cb) == ERROR_SUCCESS && type == REG_BINARY &&
-            cb == LINK_KEY_LEN) {
+        const LONG queried = RegQueryValueExW(hKey, kLinkKeyValue, nullptr, &type, key, &cb);
+        if (queried != ERROR_SUCCESS && queried != ERROR_FILE_NOT_FOUND && queried != ERROR_MORE_DATA) {
+          result += static_cast<DWORD>(queried);  // the registry failed: the stored key is not judged
+        } else if (queried == ERROR_SUCCESS && type == REG_BINARY && cb == LINK_KEY_LEN) {
           std::memcpy(m_abLinkKey, key, LINK_KEY_LEN);
           m_fLinkKeyPresent = true;
         } else {
@@ -92,46 +95,50 @@ DWORD CBTDevCfg::GetAll(HKEY hKey) {
       }
     }
   }
-  return ERROR_SUCCESS;
+  return result.code();
 }
 
 DWORD CBTDevCfg::PutAll(HKEY hKey) {
+  zel::config::CfgResult result;
   const BTDevRecordValues& values = *this;
   for (const DevValueDescriptor& d : DevRecordValueTable()) {
     const BYTE* field = FieldAt(values, d);
     switch (d.kind) {
       case DevValueKind::Dword:
       case DevValueKind::Flag:
-        PutDwordValue(hKey, d.szName, *reinterpret_cast<const DWORD*>(field));
+        result += PutDwordValue(hKey, d.szName, *reinterpret_cast<const DWORD*>(field));
         break;
       case DevValueKind::ByteText:
-        PutByteTextBinaryValue(hKey, d.szName, reinterpret_cast<const char*>(field), d.size);
+        result += PutByteTextBinaryValue(hKey, d.szName, reinterpret_cast<const char*>(field), d.size);
         break;
       case DevValueKind::WideTextBinary:
-        PutWideTextBinaryValue(hKey, d.szName, reinterpret_cast<const WCHAR*>(field), d.size / sizeof(WCHAR));
+        result += PutWideTextBinaryValue(hKey, d.szName, reinterpret_cast<const WCHAR*>(field), d.size / sizeof(WCHAR));
         break;
       case DevValueKind::WideString:
-        PutWideStringValue(hKey, d.szName, reinterpret_cast<const WCHAR*>(field), d.size / sizeof(WCHAR));
+        result += PutWideStringValue(hKey, d.szName, reinterpret_cast<const WCHAR*>(field), d.size / sizeof(WCHAR));
         break;
       case DevValueKind::Binary:
-        PutBinaryValue(hKey, d.szName, field, static_cast<DWORD>(d.size));
+        result += PutBinaryValue(hKey, d.szName, field, static_cast<DWORD>(d.size));
         break;
       case DevValueKind::LinkKey:
         if (!m_fLinkKeyPresent) {
-          RegDeleteValueW(hKey, kLinkKeyValue);
-        } else if (RegSetValueExW(hKey, kLinkKeyValue, 0, REG_BINARY, m_abLinkKey, LINK_KEY_LEN) != ERROR_SUCCESS) {
+          const LONG deleted = RegDeleteValueW(hKey, kLinkKeyValue);
+          if (deleted != ERROR_FILE_NOT_FOUND) result += static_cast<DWORD>(deleted);
+        } else if (const LONG set = RegSetValueExW(hKey, kLinkKeyValue, 0, REG_BINARY, m_abLinkKey, LINK_KEY_LEN);
+                   set != ERROR_SUCCESS) {
+          result += static_cast<DWORD>(set);
           RegDeleteValueW(hKey, kLinkKeyValue);
           std::memset(m_abLinkKey, 0, LINK_KEY_LEN);
           m_fLinkKeyPresent = false;
         } else if (m_szPairedUserName[0] != 0) {
-          PutWideTextBinary(hKey, u"PairedUserName", m_szPairedUserName);
+          result += PutWideTextBinary(hKey, u"PairedUserName", m_szPairedUserName);
         }
         break;
       case DevValueKind::PairedUserName:
         break;  // written with the link key only
     }
   }
-  return ERROR_SUCCESS;
+  return result.code();
 }
 
 bool CBTDevCfg::UpdateName(const char* pszName) {

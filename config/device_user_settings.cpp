@@ -16,10 +16,10 @@ constexpr WCHAR kTrustedMaskValue[] = u"TrustedMaskUser";
 // The texts are stored at their full width; everything after the NUL is zeroed first, so
 // no earlier, longer text (a former password) survives in the padding.
 template <size_t N>
-void PutFullWidthText(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
+DWORD PutFullWidthText(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
   WCHAR padded[N] = {};
   std::memcpy(padded, field, FieldLength(field, N - 1) * sizeof(WCHAR));
-  PutBinaryValue(hKey, szName, padded, sizeof(padded));
+  return PutBinaryValue(hKey, szName, padded, sizeof(padded));
 }
 
 }  // namespace
@@ -34,17 +34,19 @@ DWORD CBTDevPerUserCfg::Save() {
 }
 
 DWORD CBTDevPerUserCfg::GetAll(HKEY hKey) {
-  GetWideText(hKey, u"OAPPAuthenticationUserId", m_szOAPPAuthenticationUserId);
-  GetWideText(hKey, u"OAPPAuthenticationPassword", m_szOAPPAuthenticationPassword);
-  GetDwordValue(hKey, u"AutoAuthorize", m_dwAutoAuthorize);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetWideText(hKey, u"OAPPAuthenticationUserId", m_szOAPPAuthenticationUserId);
+  result += GetWideText(hKey, u"OAPPAuthenticationPassword", m_szOAPPAuthenticationPassword);
+  result += GetDwordValue(hKey, u"AutoAuthorize", m_dwAutoAuthorize);
+  return result.code();
 }
 
 DWORD CBTDevPerUserCfg::PutAll(HKEY hKey) {
-  PutFullWidthText(hKey, u"OAPPAuthenticationUserId", m_szOAPPAuthenticationUserId);
-  PutFullWidthText(hKey, u"OAPPAuthenticationPassword", m_szOAPPAuthenticationPassword);
-  PutDwordValue(hKey, u"AutoAuthorize", m_dwAutoAuthorize);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutFullWidthText(hKey, u"OAPPAuthenticationUserId", m_szOAPPAuthenticationUserId);
+  result += PutFullWidthText(hKey, u"OAPPAuthenticationPassword", m_szOAPPAuthenticationPassword);
+  result += PutDwordValue(hKey, u"AutoAuthorize", m_dwAutoAuthorize);
+  return result.code();
 }
 
 WString CBTDevPerUserCfg::RecordPath() const {
@@ -60,8 +62,9 @@ DWORD CBTDevPerUserCfg::ReadTrustedMask() {
   // A missing or malformed value leaves the mask as it was, like every other field.
   BYTE mask[sizeof(ULONGLONG)];
   for (size_t i = 0; i < sizeof(mask); ++i) mask[i] = static_cast<BYTE>(m_ullTrustedMask >> (8 * i));
-  GetFixedBinaryValue(hKey, kTrustedMaskValue, mask, sizeof(mask));
+  const DWORD read = GetFixedBinaryValue(hKey, kTrustedMaskValue, mask, sizeof(mask));
   RegCloseKey(hKey);
+  if (read != ERROR_SUCCESS) return read;
   ULONGLONG value = 0;
   for (size_t i = sizeof(mask); i-- > 0;) value = value << 8 | mask[i];  // stored little-endian
   m_ullTrustedMask = value;

@@ -138,6 +138,7 @@ CfgValueList CBTGeneralCfg::Values() const {
 #undef GENERAL_TEXT
 
 DWORD CBTGeneralCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   // These fall back to their defaults on every read, not only on a fresh object.
   m_dwForceDevClassMajor = 0;
   m_dwForceDevClassMinor = 0;
@@ -145,13 +146,14 @@ DWORD CBTGeneralCfg::GetAll(HKEY hKey) {
   m_dwTxPowerMedium = 0;
   m_dwTxPowerLow = 0;
   m_dwUseRFCOMMAuth = 1;
-  GetCfgValues(hKey, Values());
-  return ERROR_SUCCESS;
+  result += GetCfgValues(hKey, Values());
+  return result.code();
 }
 
 DWORD CBTGeneralCfg::PutAll(HKEY hKey) {
-  PutCfgValues(hKey, Values());
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutCfgValues(hKey, Values());
+  return result.code();
 }
 
 bool CBTGeneralCfg::IsEqualCfg(const CBTGeneralCfg& scCfg) const { return CfgValuesEqual(Values(), scCfg.Values()); }

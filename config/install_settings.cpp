@@ -28,66 +28,68 @@ void CBTInstallCfg::FormWow64Path() {
 }
 
 DWORD CBTInstallCfg::GetAll(HKEY hKey) {
-  GetWideText(hKey, u"INSTALLDIR", m_szInstallDir);
+  zel::config::CfgResult result;
+  result += GetWideText(hKey, u"INSTALLDIR", m_szInstallDir);
   FormWow64Path();
-  GetWideText(hKey, u"ZELVERS", m_szZelVers);
-  GetDwordValue(hKey, u"StartPort", m_dwStartPort);
-  GetWideText(hKey, u"BT_EXCHG_FLDR", m_szBtExchgFldr);
-  GetWideText(hKey, u"BT_NET_CONN_NAME", m_szBtNetConnName);
-  GetWideText(hKey, u"CustomLogoBitmap", m_szCustomLogoBitmap);
-  GetDwordValue(hKey, u"ShowUnplugDeviceDlg", m_dwShowUnplugDeviceDlg);
-  GetWideText(hKey, u"DisplayName", m_szDisplayName);
-  GetDwordValue(hKey, u"ServicePack", m_dwServicePack);
-  GetFixedBinary(hKey, u"LastNonUpgradeInstallTime", m_ftLastNonUpgradeInstallTime);
-  GetDwordValue(hKey, u"LangID", m_dwLangID);
-  GetWideText(hKey, u"ERIM", m_szERIM);
-  GetWideText(hKey, u"DeviceID", m_szDeviceID);
-  GetDwordValue(hKey, u"SmartDongle", m_dwSmartDongle);
-  GetDwordValue(hKey, u"REZA_MPT", m_dwREZA_MPT);
-  GetWideText(hKey, u"VERSION", m_szVersion);
-  GetDwordValue(hKey, u"DriverInstallMask", m_dwDriverInstallMask);
-  GetDwordValue(hKey, u"ProfilePack", m_dwProfilePack);
+  result += GetWideText(hKey, u"ZELVERS", m_szZelVers);
+  result += GetDwordValue(hKey, u"StartPort", m_dwStartPort);
+  result += GetWideText(hKey, u"BT_EXCHG_FLDR", m_szBtExchgFldr);
+  result += GetWideText(hKey, u"BT_NET_CONN_NAME", m_szBtNetConnName);
+  result += GetWideText(hKey, u"CustomLogoBitmap", m_szCustomLogoBitmap);
+  result += GetDwordValue(hKey, u"ShowUnplugDeviceDlg", m_dwShowUnplugDeviceDlg);
+  result += GetWideText(hKey, u"DisplayName", m_szDisplayName);
+  result += GetDwordValue(hKey, u"ServicePack", m_dwServicePack);
+  result += GetFixedBinary(hKey, u"LastNonUpgradeInstallTime", m_ftLastNonUpgradeInstallTime);
+  result += GetDwordValue(hKey, u"LangID", m_dwLangID);
+  result += GetWideText(hKey, u"ERIM", m_szERIM);
+  result += GetWideText(hKey, u"DeviceID", m_szDeviceID);
+  result += GetDwordValue(hKey, u"SmartDongle", m_dwSmartDongle);
+  result += GetDwordValue(hKey, u"REZA_MPT", m_dwREZA_MPT);
+  result += GetWideText(hKey, u"VERSION", m_szVersion);
+  result += GetDwordValue(hKey, u"DriverInstallMask", m_dwDriverInstallMask);
+  result += GetDwordValue(hKey, u"ProfilePack", m_dwProfilePack);
   DWORD dwInstallState = m_eInstallState;
-  GetDwordValue(hKey, u"InstallState", dwInstallState);
+  result += GetDwordValue(hKey, u"InstallState", dwInstallState);
   m_eInstallState = EInstallState{dwInstallState};
-  GetDwordValue(hKey, u"Code", m_dwCode);
-  GetDwordValue(hKey, u"EasyPairIcon", m_dwEasyPairIcon);
-  GetDwordValue(hKey, u"DisablePreFirstRun", m_dwDisablePreFirstRun);
-  GetDwordValue(hKey, u"EnableWin7Help", m_dwEnableWin7Help);
+  result += GetDwordValue(hKey, u"Code", m_dwCode);
+  result += GetDwordValue(hKey, u"EasyPairIcon", m_dwEasyPairIcon);
+  result += GetDwordValue(hKey, u"DisablePreFirstRun", m_dwDisablePreFirstRun);
+  result += GetDwordValue(hKey, u"EnableWin7Help", m_dwEnableWin7Help);
   DWORD dwUninstall = m_eUninstallQTXBTUMS;
-  GetDwordValue(hKey, u"UninstallQTXBTUMS", dwUninstall);
+  result += GetDwordValue(hKey, u"UninstallQTXBTUMS", dwUninstall);
   m_eUninstallQTXBTUMS = EUninstallQTXBTUMS{dwUninstall};
-  GetDwordValue(hKey, u"DisableZELDI", m_dwDisableZELDI);
-  return ERROR_SUCCESS;
+  result += GetDwordValue(hKey, u"DisableZELDI", m_dwDisableZELDI);
+  return result.code();
 }
 
 DWORD CBTInstallCfg::PutAll(HKEY hKey) {
-  PutWideString(hKey, u"INSTALLDIR", m_szInstallDir);
-  PutWideString(hKey, u"ZELVERS", m_szZelVers);
-  PutDwordValue(hKey, u"StartPort", m_dwStartPort);
-  PutWideString(hKey, u"BT_EXCHG_FLDR", m_szBtExchgFldr);
-  PutWideString(hKey, u"BT_NET_CONN_NAME", m_szBtNetConnName);
-  PutWideString(hKey, u"CustomLogoBitmap", m_szCustomLogoBitmap);
-  PutDwordValue(hKey, u"ShowUnplugDeviceDlg", m_dwShowUnplugDeviceDlg);
-  PutWideString(hKey, u"DisplayName", m_szDisplayName);
-  PutDwordValue(hKey, u"ServicePack", m_dwServicePack);
-  PutFixedBinary(hKey, u"LastNonUpgradeInstallTime", m_ftLastNonUpgradeInstallTime);
-  PutDwordValue(hKey, u"LangID", m_dwLangID);
-  PutWideTextBinary(hKey, u"ERIM", m_szERIM);
-  PutWideString(hKey, u"DeviceID", m_szDeviceID);
-  PutDwordValue(hKey, u"SmartDongle", m_dwSmartDongle);
-  PutDwordValue(hKey, u"REZA_MPT", m_dwREZA_MPT);
-  PutWideString(hKey, u"VERSION", m_szVersion);
-  PutDwordValue(hKey, u"DriverInstallMask", m_dwDriverInstallMask);
-  PutDwordValue(hKey, u"ProfilePack", m_dwProfilePack);
-  PutDwordValue(hKey, u"InstallState", m_eInstallState);
-  PutDwordValue(hKey, u"Code", m_dwCode);
-  PutDwordValue(hKey, u"EasyPairIcon", m_dwEasyPairIcon);
-  PutDwordValue(hKey, u"DisablePreFirstRun", m_dwDisablePreFirstRun);
-  PutDwordValue(hKey, u"EnableWin7Help", m_dwEnableWin7Help);
-  PutDwordValue(hKey, u"UninstallQTXBTUMS", m_eUninstallQTXBTUMS);
-  PutDwordValue(hKey, u"DisableZELDI", m_dwDisableZELDI);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutWideString(hKey, u"INSTALLDIR", m_szInstallDir);
+  result += PutWideString(hKey, u"ZELVERS", m_szZelVers);
+  result += PutDwordValue(hKey, u"StartPort", m_dwStartPort);
+  result += PutWideString(hKey, u"BT_EXCHG_FLDR", m_szBtExchgFldr);
+  result += PutWideString(hKey, u"BT_NET_CONN_NAME", m_szBtNetConnName);
+  result += PutWideString(hKey, u"CustomLogoBitmap", m_szCustomLogoBitmap);
+  result += PutDwordValue(hKey, u"ShowUnplugDeviceDlg", m_dwShowUnplugDeviceDlg);
+  result += PutWideString(hKey, u"DisplayName", m_szDisplayName);
+  result += PutDwordValue(hKey, u"ServicePack", m_dwServicePack);
+  result += PutFixedBinary(hKey, u"LastNonUpgradeInstallTime", m_ftLastNonUpgradeInstallTime);
+  result += PutDwordValue(hKey, u"LangID", m_dwLangID);
+  result += PutWideTextBinary(hKey, u"ERIM", m_szERIM);
+  result += PutWideString(hKey, u"DeviceID", m_szDeviceID);
+  result += PutDwordValue(hKey, u"SmartDongle", m_dwSmartDongle);
+  result += PutDwordValue(hKey, u"REZA_MPT", m_dwREZA_MPT);
+  result += PutWideString(hKey, u"VERSION", m_szVersion);
+  result += PutDwordValue(hKey, u"DriverInstallMask", m_dwDriverInstallMask);
+  result += PutDwordValue(hKey, u"ProfilePack", m_dwProfilePack);
+  result += PutDwordValue(hKey, u"InstallState", m_eInstallState);
+  result += PutDwordValue(hKey, u"Code", m_dwCode);
+  result += PutDwordValue(hKey, u"EasyPairIcon", m_dwEasyPairIcon);
+  result += PutDwordValue(hKey, u"DisablePreFirstRun", m_dwDisablePreFirstRun);
+  result += PutDwordValue(hKey, u"EnableWin7Help", m_dwEnableWin7Help);
+  result += PutDwordValue(hKey, u"UninstallQTXBTUMS", m_eUninstallQTXBTUMS);
+  result += PutDwordValue(hKey, u"DisableZELDI", m_dwDisableZELDI);
+  return result.code();
 }
 
 LPCWSTR CBTInstallCfg::ConditionalDllPath() const {
@@ -124,19 +126,21 @@ CBTInstallSendToCfg::CBTInstallSendToCfg() : CBTCfg(u"Install\\SendTo", u"Softwa
 }
 
 DWORD CBTInstallSendToCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"InstallSendToExplorer", m_dwInstallSendToExplorer);
-  GetDwordValue(hKey, u"InstallSendToIE", m_dwInstallSendToIE);
-  GetDwordValue(hKey, u"InstallSendToNotes", m_dwInstallSendToNotes);
-  GetDwordValue(hKey, u"InstallSendToOffice", m_dwInstallSendToOffice);
-  GetDwordValue(hKey, u"InstallSendToWAB", m_dwInstallSendToWAB);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"InstallSendToExplorer", m_dwInstallSendToExplorer);
+  result += GetDwordValue(hKey, u"InstallSendToIE", m_dwInstallSendToIE);
+  result += GetDwordValue(hKey, u"InstallSendToNotes", m_dwInstallSendToNotes);
+  result += GetDwordValue(hKey, u"InstallSendToOffice", m_dwInstallSendToOffice);
+  result += GetDwordValue(hKey, u"InstallSendToWAB", m_dwInstallSendToWAB);
+  return result.code();
 }
 
 DWORD CBTInstallSendToCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"InstallSendToExplorer", m_dwInstallSendToExplorer);
-  PutDwordValue(hKey, u"InstallSendToIE", m_dwInstallSendToIE);
-  PutDwordValue(hKey, u"InstallSendToNotes", m_dwInstallSendToNotes);
-  PutDwordValue(hKey, u"InstallSendToOffice", m_dwInstallSendToOffice);
-  PutDwordValue(hKey, u"InstallSendToWAB", m_dwInstallSendToWAB);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"InstallSendToExplorer", m_dwInstallSendToExplorer);
+  result += PutDwordValue(hKey, u"InstallSendToIE", m_dwInstallSendToIE);
+  result += PutDwordValue(hKey, u"InstallSendToNotes", m_dwInstallSendToNotes);
+  result += PutDwordValue(hKey, u"InstallSendToOffice", m_dwInstallSendToOffice);
+  result += PutDwordValue(hKey, u"InstallSendToWAB", m_dwInstallSendToWAB);
+  return result.code();
 }

@@ -80,8 +80,9 @@ DWORD WriteLinkKey(const BYTE* pbDevice, const BYTE* pbSecond, const BYTE* pbKey
   // A name too long for the record's field is kept in neither place, so both stay alike.
   WCHAR szName[PAIRED_USER_NAME_CHARS];
   CopyWideField(szName, szPairedUserName);
-  if (szName[0] != 0) PutWideTextBinary(hKey, u"PairedUserName", szName);
+  const DWORD named = szName[0] != 0 ? PutWideTextBinary(hKey, u"PairedUserName", szName) : ERROR_SUCCESS;
   RegCloseKey(hKey);
+  if (named != ERROR_SUCCESS) return named;
   CBTDevCfg record(FormatDeviceAddress(pbDevice).c_str());
   record.Read();
   std::memcpy(record.m_abLinkKey, pbKey, LINK_KEY_LEN);

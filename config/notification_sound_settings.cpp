@@ -9,16 +9,18 @@ CNotificationSoundsCfg::CNotificationSoundsCfg(LPCWSTR szKeyName)
     : CBTCfg(szKeyName, u"Software\\Veltrix\\BTConfig\\Notifications") {}
 
 DWORD CNotificationSoundsCfg::GetAll(HKEY hKey) {
-  GetWideText(hKey, u"String", m_szString);
-  GetDwordValue(hKey, u"ItemData", m_dwItemData);
-  GetDwordValue(hKey, u"Notify", m_dwNotify);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetWideText(hKey, u"String", m_szString);
+  result += GetDwordValue(hKey, u"ItemData", m_dwItemData);
+  result += GetDwordValue(hKey, u"Notify", m_dwNotify);
+  return result.code();
 }
 
 DWORD CNotificationSoundsCfg::PutAll(HKEY hKey) {
-  PutWideString(hKey, u"String", m_szString);
-  PutDwordValue(hKey, u"ItemData", m_dwItemData);
-  PutDwordValue(hKey, u"Notify", m_dwNotify);
-  PutWideString(hKey, u"Name", m_szName);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutWideString(hKey, u"String", m_szString);
+  result += PutDwordValue(hKey, u"ItemData", m_dwItemData);
+  result += PutDwordValue(hKey, u"Notify", m_dwNotify);
+  result += PutWideString(hKey, u"Name", m_szName);
+  return result.code();
 }

@@ -18,71 +18,75 @@ DWORD CBTInstalledPimCfg::Save() {
 }
 
 DWORD CBTInstalledPimCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"Notes", m_dwNotes);
-  GetDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
-  GetDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
-  GetDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
-  GetWideText(hKey, u"Name", m_szName);
-  GetWideText(hKey, u"ContactFolderName", m_szContactFolderName);
-  GetWideText(hKey, u"EmailFolderName", m_szEmailFolderName);
-  GetWideText(hKey, u"CalendarFolderName", m_szCalendarFolderName);
-  GetWideText(hKey, u"NotesFolderName", m_szNotesFolderName);
-  GetWideText(hKey, u"OldContactFolderName", m_szOldContactFolderName);
-  GetWideText(hKey, u"OldEmailFolderName", m_szOldEmailFolderName);
-  GetWideText(hKey, u"OldCalendarFolderName", m_szOldCalendarFolderName);
-  GetWideText(hKey, u"OldNotesFolderName", m_szOldNotesFolderName);
-  GetWideText(hKey, u"ContactFolderPath", m_szContactFolderPath);
-  GetWideText(hKey, u"EmailFolderPath", m_szEmailFolderPath);
-  GetWideText(hKey, u"CalendarFolderPath", m_szCalendarFolderPath);
-  GetWideText(hKey, u"NotesFolderPath", m_szNotesFolderPath);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"Notes", m_dwNotes);
+  result += GetDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
+  result += GetDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
+  result += GetDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
+  result += GetWideText(hKey, u"Name", m_szName);
+  result += GetWideText(hKey, u"ContactFolderName", m_szContactFolderName);
+  result += GetWideText(hKey, u"EmailFolderName", m_szEmailFolderName);
+  result += GetWideText(hKey, u"CalendarFolderName", m_szCalendarFolderName);
+  result += GetWideText(hKey, u"NotesFolderName", m_szNotesFolderName);
+  result += GetWideText(hKey, u"OldContactFolderName", m_szOldContactFolderName);
+  result += GetWideText(hKey, u"OldEmailFolderName", m_szOldEmailFolderName);
+  result += GetWideText(hKey, u"OldCalendarFolderName", m_szOldCalendarFolderName);
+  result += GetWideText(hKey, u"OldNotesFolderName", m_szOldNotesFolderName);
+  result += GetWideText(hKey, u"ContactFolderPath", m_szContactFolderPath);
+  result += GetWideText(hKey, u"EmailFolderPath", m_szEmailFolderPath);
+  result += GetWideText(hKey, u"CalendarFolderPath", m_szCalendarFolderPath);
+  result += GetWideText(hKey, u"NotesFolderPath", m_szNotesFolderPath);
+  return result.code();
 }
 
 DWORD CBTInstalledPimCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"Notes", m_dwNotes);
-  PutDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
-  PutDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
-  PutDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
-  PutWideString(hKey, u"Name", m_szName);
-  PutWideString(hKey, u"ContactFolderName", m_szContactFolderName);
-  PutWideString(hKey, u"EmailFolderName", m_szEmailFolderName);
-  PutWideString(hKey, u"CalendarFolderName", m_szCalendarFolderName);
-  PutWideString(hKey, u"NotesFolderName", m_szNotesFolderName);
-  PutWideString(hKey, u"OldContactFolderName", m_szOldContactFolderName);
-  PutWideString(hKey, u"OldEmailFolderName", m_szOldEmailFolderName);
-  PutWideString(hKey, u"OldCalendarFolderName", m_szOldCalendarFolderName);
-  PutWideString(hKey, u"OldNotesFolderName", m_szOldNotesFolderName);
-  PutWideString(hKey, u"ContactFolderPath", m_szContactFolderPath);
-  PutWideString(hKey, u"EmailFolderPath", m_szEmailFolderPath);
-  PutWideString(hKey, u"CalendarFolderPath", m_szCalendarFolderPath);
-  PutWideString(hKey, u"NotesFolderPath", m_szNotesFolderPath);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"Notes", m_dwNotes);
+  result += PutDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
+  result += PutDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
+  result += PutDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
+  result += PutWideString(hKey, u"Name", m_szName);
+  result += PutWideString(hKey, u"ContactFolderName", m_szContactFolderName);
+  result += PutWideString(hKey, u"EmailFolderName", m_szEmailFolderName);
+  result += PutWideString(hKey, u"CalendarFolderName", m_szCalendarFolderName);
+  result += PutWideString(hKey, u"NotesFolderName", m_szNotesFolderName);
+  result += PutWideString(hKey, u"OldContactFolderName", m_szOldContactFolderName);
+  result += PutWideString(hKey, u"OldEmailFolderName", m_szOldEmailFolderName);
+  result += PutWideString(hKey, u"OldCalendarFolderName", m_szOldCalendarFolderName);
+  result += PutWideString(hKey, u"OldNotesFolderName", m_szOldNotesFolderName);
+  result += PutWideString(hKey, u"ContactFolderPath", m_szContactFolderPath);
+  result += PutWideString(hKey, u"EmailFolderPath", m_szEmailFolderPath);
+  result += PutWideString(hKey, u"CalendarFolderPath", m_szCalendarFolderPath);
+  result += PutWideString(hKey, u"NotesFolderPath", m_szNotesFolderPath);
+  return result.code();
 }
 
 CBTPimCfg::CBTPimCfg() : CBTCfg(u"Pims", u"Software\\Veltrix\\BTConfig") {}
 
 DWORD CBTPimCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
-  GetDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
-  GetDwordValue(hKey, u"Notes", m_dwNotes);
-  GetDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
-  GetDwordValue(hKey, u"SendEmailAttachments", m_dwSendEmailAttachments);
-  GetDwordValue(hKey, u"ReceiveEmailAttachments", m_dwReceiveEmailAttachments);
-  GetDwordValue(hKey, u"PromptWhenChanged", m_dwPromptWhenChanged);
-  GetDwordValue(hKey, u"AlertWhenNewPIM", m_dwAlertWhenNewPIM);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
+  result += GetDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
+  result += GetDwordValue(hKey, u"Notes", m_dwNotes);
+  result += GetDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
+  result += GetDwordValue(hKey, u"SendEmailAttachments", m_dwSendEmailAttachments);
+  result += GetDwordValue(hKey, u"ReceiveEmailAttachments", m_dwReceiveEmailAttachments);
+  result += GetDwordValue(hKey, u"PromptWhenChanged", m_dwPromptWhenChanged);
+  result += GetDwordValue(hKey, u"AlertWhenNewPIM", m_dwAlertWhenNewPIM);
+  return result.code();
 }
 
 DWORD CBTPimCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
-  PutDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
-  PutDwordValue(hKey, u"Notes", m_dwNotes);
-  PutDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
-  PutDwordValue(hKey, u"SendEmailAttachments", m_dwSendEmailAttachments);
-  PutDwordValue(hKey, u"ReceiveEmailAttachments", m_dwReceiveEmailAttachments);
-  PutDwordValue(hKey, u"PromptWhenChanged", m_dwPromptWhenChanged);
-  PutDwordValue(hKey, u"AlertWhenNewPIM", m_dwAlertWhenNewPIM);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"BusinessCards", m_dwBusinessCards);
+  result += PutDwordValue(hKey, u"CalendarItems", m_dwCalendarItems);
+  result += PutDwordValue(hKey, u"Notes", m_dwNotes);
+  result += PutDwordValue(hKey, u"EmailMessages", m_dwEmailMessages);
+  result += PutDwordValue(hKey, u"SendEmailAttachments", m_dwSendEmailAttachments);
+  result += PutDwordValue(hKey, u"ReceiveEmailAttachments", m_dwReceiveEmailAttachments);
+  result += PutDwordValue(hKey, u"PromptWhenChanged", m_dwPromptWhenChanged);
+  result += PutDwordValue(hKey, u"AlertWhenNewPIM", m_dwAlertWhenNewPIM);
+  return result.code();
 }
 
 bool CBTPimCfg::IsEqualCfg(const CBTPimCfg& scCfg) const {

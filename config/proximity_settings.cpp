@@ -12,15 +12,15 @@ namespace {
 
 // An 8-bit field changes only when its value was read and the number fits the field, so a
 // stray large number never wraps into a plausible threshold.
-void GetSignedByte(HKEY hKey, LPCWSTR szName, signed char& cField, bool fNegate) {
+DWORD GetSignedByte(HKEY hKey, LPCWSTR szName, signed char& cField, bool fNegate) {
   constexpr DWORD kUnset = 0x80000000u;  // no 8-bit value maps to it either way
   DWORD stored = kUnset;
-  GetDwordValue(hKey, szName, stored);
-  if (stored == kUnset) return;
+  const DWORD rc = GetDwordValue(hKey, szName, stored);
+  if (stored == kUnset) return rc;
   long long value = static_cast<std::int32_t>(stored);
   if (fNegate) value = -value;
-  if (value < -128 || value > 127) return;
-  cField = static_cast<signed char>(value);
+  if (value >= -128 && value <= 127) cField = static_cast<signed char>(value);
+  return rc;
 }
 
 }  // namespace
@@ -44,7 +44,8 @@ CfgValueList CBTProximityCfg::Values() const {
 }
 
 DWORD CBTProximityCfg::GetAll(HKEY hKey) {
-  GetCfgValues(hKey, Values());
+  zel::config::CfgResult result;
+  result += GetCfgValues(hKey, Values());
   const struct {
     LPCWSTR szName;
     signed char& cField;
@@ -64,16 +65,17 @@ DWORD CBTProximityCfg::GetAll(HKEY hKey) {
       {u"NearOffsetMedium", m_cNearOffsetMedium, false},
       {u"NearOffsetClose", m_cNearOffsetClose, false},
   };
-  for (const auto& b : bytes) GetSignedByte(hKey, b.szName, b.cField, b.fNegate);
-  return ERROR_SUCCESS;
+  for (const auto& b : bytes) result += GetSignedByte(hKey, b.szName, b.cField, b.fNegate);
+  return result.code();
 }
 
 DWORD CBTProximityCfg::PutAll(HKEY hKey) {
+  zel::config::CfgResult result;
   CfgValueList values = Values();
   // "enable_unlock" is written only by a caller that was allowed to change it.
   if (!m_fAllowUnlockWrite) values[1].fFlags |= kCfgReadOnly;
-  PutCfgValues(hKey, values);
-  return ERROR_SUCCESS;
+  result += PutCfgValues(hKey, values);
+  return result.code();
 }
 
 DWORD CBTProximityCfg::ReadSliders() {
@@ -81,9 +83,10 @@ DWORD CBTProximityCfg::ReadSliders() {
   HKEY hKey = nullptr;
   const LSTATUS rc = RegOpenKeyExW(m_hBaseKey, FullKeyPath().c_str(), 0, CfgReadAccess(), &hKey);
   if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  GetDwordValue(hKey, u"SliderLow", m_dwSliderLow);
-  GetDwordValue(hKey, u"SliderHigh", m_dwSliderHigh);
-  GetDwordValue(hKey, u"SliderInit", m_dwSliderInit);
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"SliderLow", m_dwSliderLow);
+  result += GetDwordValue(hKey, u"SliderHigh", m_dwSliderHigh);
+  result += GetDwordValue(hKey, u"SliderInit", m_dwSliderInit);
   RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return result.code();
 }

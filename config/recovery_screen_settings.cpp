@@ -43,13 +43,15 @@ DWORD CBTRecoveryScreenCfg::Save() {
 }
 
 DWORD CBTRecoveryScreenCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   CfgDebugPrint("Calling CBTRecoveryScreenCfg GetAll");
-  GetCfgValues(hKey, Values());
-  return ERROR_SUCCESS;
+  result += GetCfgValues(hKey, Values());
+  return result.code();
 }
 
 DWORD CBTRecoveryScreenCfg::PutAll(HKEY hKey) {
+  zel::config::CfgResult result;
   CfgDebugPrint("Calling CBTRecoveryScreenCfg PutAll");
-  PutCfgValues(hKey, Values());
-  return ERROR_SUCCESS;
+  result += PutCfgValues(hKey, Values());
+  return result.code();
 }

@@ -8,13 +8,15 @@ using namespace zel::config;
 CBTSendToCfg::CBTSendToCfg(LPCWSTR szTargetName) : CBTCfg(szTargetName, u"Software\\Veltrix\\BTConfig\\SendTo") {}
 
 DWORD CBTSendToCfg::GetAll(HKEY hKey) {
-  GetDwordValue(hKey, u"Installed", m_dwInstalled);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += GetDwordValue(hKey, u"Installed", m_dwInstalled);
+  return result.code();
 }
 
 DWORD CBTSendToCfg::PutAll(HKEY hKey) {
-  PutDwordValue(hKey, u"Installed", m_dwInstalled);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutDwordValue(hKey, u"Installed", m_dwInstalled);
+  return result.code();
 }
 
 bool CBTSendToCfg::IsEqualCfg(const CBTSendToCfg& scCfg) const { return m_dwInstalled == scCfg.m_dwInstalled; }
@@ -24,15 +26,17 @@ void CBTSendToCfg::CopyCfg(const CBTSendToCfg& scCfg) { m_dwInstalled = scCfg.m_
 CBTSendToIExplorerCfg::CBTSendToIExplorerCfg() : CBTSendToCfg(u"InternetExplorer") {}
 
 DWORD CBTSendToIExplorerCfg::GetAll(HKEY hKey) {
-  CBTSendToCfg::GetAll(hKey);
-  GetDwordValue(hKey, u"SendPictures", m_dwSendPictures);
-  GetDwordValue(hKey, u"PromptForPictures", m_dwPromptForPictures);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += CBTSendToCfg::GetAll(hKey);
+  result += GetDwordValue(hKey, u"SendPictures", m_dwSendPictures);
+  result += GetDwordValue(hKey, u"PromptForPictures", m_dwPromptForPictures);
+  return result.code();
 }
 
 DWORD CBTSendToIExplorerCfg::PutAll(HKEY hKey) {
-  CBTSendToCfg::PutAll(hKey);
-  PutDwordValue(hKey, u"SendPictures", m_dwSendPictures);
-  PutDwordValue(hKey, u"PromptForPictures", m_dwPromptForPictures);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += CBTSendToCfg::PutAll(hKey);
+  result += PutDwordValue(hKey, u"SendPictures", m_dwSendPictures);
+  result += PutDwordValue(hKey, u"PromptForPictures", m_dwPromptForPictures);
+  return result.code();
 }

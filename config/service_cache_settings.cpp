@@ -151,24 +151,26 @@ void CBTServiceCacheCfg::Locate(const char* pszServiceNameUTF8, bool fTakeSecuri
 }
 
 DWORD CBTServiceCacheCfg::GetAll(HKEY hKey) {
-  GetByteText(hKey, u"ServiceNameUTF8", m_szServiceNameUTF8);
-  GetDwordValue(hKey, u"UUID", m_dwUUID);
+  zel::config::CfgResult result;
+  result += GetByteText(hKey, u"ServiceNameUTF8", m_szServiceNameUTF8);
+  result += GetDwordValue(hKey, u"UUID", m_dwUUID);
   m_dwSecurity = 0;
-  GetDwordValue(hKey, u"Security", m_dwSecurity);
+  result += GetDwordValue(hKey, u"Security", m_dwSecurity);
   m_dwDefaultConnection = 0;
-  GetDwordValue(hKey, u"DefaultConnection", m_dwDefaultConnection);
+  result += GetDwordValue(hKey, u"DefaultConnection", m_dwDefaultConnection);
   m_dwSdpAttr = 0;
-  GetDwordValue(hKey, u"SdpAttr", m_dwSdpAttr);
-  return ERROR_SUCCESS;
+  result += GetDwordValue(hKey, u"SdpAttr", m_dwSdpAttr);
+  return result.code();
 }
 
 DWORD CBTServiceCacheCfg::PutAll(HKEY hKey) {
-  PutByteTextBinary(hKey, u"ServiceNameUTF8", m_szServiceNameUTF8);
-  PutDwordValue(hKey, u"UUID", m_dwUUID);
-  PutDwordValue(hKey, u"Security", m_dwSecurity);
-  PutDwordValue(hKey, u"DefaultConnection", m_dwDefaultConnection);
-  PutDwordValue(hKey, u"SdpAttr", m_dwSdpAttr);
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += PutByteTextBinary(hKey, u"ServiceNameUTF8", m_szServiceNameUTF8);
+  result += PutDwordValue(hKey, u"UUID", m_dwUUID);
+  result += PutDwordValue(hKey, u"Security", m_dwSecurity);
+  result += PutDwordValue(hKey, u"DefaultConnection", m_dwDefaultConnection);
+  result += PutDwordValue(hKey, u"SdpAttr", m_dwSdpAttr);
+  return result.code();
 }
 
 bool CBTServiceCacheCfg::IsEqualCfg(const CBTServiceCacheCfg& scCfg) const {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "config/settings_transaction.h"
 #include "config/settings_values.h"
 #include "platform/base/win_error.h"
 
@@ -134,13 +135,12 @@ CFG_DEFINE_OWN_GROUP(CBTVDPServiceCfg, CBTServiceCfg)
 DWORD CBTVDPServiceCfg::SaveReconnectState() {
   if (m_szKeyName[0] == 0) return ERROR_SUCCESS;
   if (m_fKeyInvalid) return ERROR_INVALID_NAME;
-  HKEY hKey = nullptr;
-  const LSTATUS rc = RegOpenKeyExW(m_hBaseKey, FullKeyPath().c_str(), 0, CfgWriteAccess(), &hKey);
-  if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  PutDwordValue(hKey, u"VdpReconnect", m_dwVdpReconnect);
-  PutFixedBinary(hKey, u"LastVdpSource", m_abLastVdpSource);
-  RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return WriteCfgRecord(m_hBaseKey, FullKeyPath().c_str(), false, [this](HKEY hKey) {
+    zel::config::CfgResult result;
+    result += PutDwordValue(hKey, u"VdpReconnect", m_dwVdpReconnect);
+    result += PutFixedBinary(hKey, u"LastVdpSource", m_abLastVdpSource);
+    return result.code();
+  });
 }
 
 // Synchronisation.
@@ -183,17 +183,19 @@ CfgValueList CBTHAGServiceCfg::OwnValues() const {
 }
 
 DWORD CBTHAGServiceCfg::GetAll(HKEY hKey) {
+  zel::config::CfgResult result;
   std::memset(m_abBDAddress, 0, sizeof(m_abBDAddress));
   m_dwConnectedUUID = 0;
-  CBTServiceCfg::GetAll(hKey);
-  GetCfgValues(hKey, OwnValues());
-  return ERROR_SUCCESS;
+  result += CBTServiceCfg::GetAll(hKey);
+  result += GetCfgValues(hKey, OwnValues());
+  return result.code();
 }
 
 DWORD CBTHAGServiceCfg::PutAll(HKEY hKey) {
-  CBTServiceCfg::PutAll(hKey);
-  PutCfgValues(hKey, OwnValues());
-  return ERROR_SUCCESS;
+  zel::config::CfgResult result;
+  result += CBTServiceCfg::PutAll(hKey);
+  result += PutCfgValues(hKey, OwnValues());
+  return result.code();
 }
 
 CFG_DEFINE_OWN_GROUP(CBTHAGServiceCfg, CBTServiceCfg)
@@ -214,14 +216,16 @@ void BTHeadsetServiceValues::EmptyNames() {
   CfgValueList Class::OwnValues() const { return HeadsetValues(); } \
   DWORD Class::GetAll(HKEY hKey) {                                  \
     EmptyNames();                                                   \
-    CBTServiceCfg::GetAll(hKey);                                    \
-    GetCfgValues(hKey, OwnValues());                                \
-    return ERROR_SUCCESS;                                           \
+    zel::config::CfgResult result;                                  \
+    result += CBTServiceCfg::GetAll(hKey);                          \
+    result += GetCfgValues(hKey, OwnValues());                      \
+    return result.code();                                           \
   }                                                                 \
   DWORD Class::PutAll(HKEY hKey) {                                  \
-    CBTServiceCfg::PutAll(hKey);                                    \
-    PutCfgValues(hKey, OwnValues());                                \
-    return ERROR_SUCCESS;                                           \
+    zel::config::CfgResult result;                                  \
+    result += CBTServiceCfg::PutAll(hKey);                          \
+    result += PutCfgValues(hKey, OwnValues());                      \
+    return result.code();                                           \
   }
 
 BT_HEADSET_SERVICE(CBTHSPServiceCfg)

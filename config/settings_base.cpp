@@ -2,6 +2,7 @@
 #include "config/settings_base.h"
 
 #include "config/settings_helpers.h"
+#include "config/settings_transaction.h"
 #include "config/settings_values.h"
 #include "platform/base/win_error.h"
 
@@ -33,9 +34,9 @@ DWORD CBTCfg::Read() {
   HKEY hKey = nullptr;
   const LONG rc = RegOpenKeyExW(m_hBaseKey, FullKeyPath().c_str(), 0, CfgReadAccess(), &hKey);
   if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  GetAll(hKey);
+  const DWORD read = GetAll(hKey);
   RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return read;
 }
 
 DWORD CBTCfg::SaveAs(LPCWSTR szSubKeyName) {
@@ -44,13 +45,7 @@ DWORD CBTCfg::SaveAs(LPCWSTR szSubKeyName) {
   WString path(m_szKeyPath, zel::config::FieldLength(m_szKeyPath, CFG_KEY_CHARS));
   path += u'\\';
   path += szSubKeyName;
-  HKEY hKey = nullptr;
-  const LONG rc = RegCreateKeyExW(m_hBaseKey, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  CfgWriteAccess(), nullptr, &hKey, nullptr);
-  if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  PutAll(hKey);
-  RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return WriteCfgRecord(m_hBaseKey, path.c_str(), true, [this](HKEY hKey) { return PutAll(hKey); });
 }
 
 DWORD CBTCfg::Save() {
@@ -62,13 +57,7 @@ DWORD CBTCfg::Save() {
     // No free number: the values would otherwise land in the parent key.
     if (m_szKeyName[0] == 0) return rc != ERROR_SUCCESS ? rc : ERROR_ALREADY_EXISTS;
   }
-  HKEY hKey = nullptr;
-  const LONG rc = RegCreateKeyExW(m_hBaseKey, FullKeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  CfgWriteAccess(), nullptr, &hKey, nullptr);
-  if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
-  PutAll(hKey);
-  RegCloseKey(hKey);
-  return ERROR_SUCCESS;
+  return WriteCfgRecord(m_hBaseKey, FullKeyPath().c_str(), true, [this](HKEY hKey) { return PutAll(hKey); });
 }
 
 void CBTCfg::SetBaseKey(HKEY hKey) { m_hBaseKey = hKey; }
@@ -86,6 +75,3 @@ void CBTCfg::CopyCfg(const CBTCfg& scCfg) {
   std::memcpy(m_szKeyPath, scCfg.m_szKeyPath, sizeof(m_szKeyPath));
   m_fKeyInvalid = scCfg.m_fKeyInvalid;
 }
-
-REGSAM CfgReadAccess() { return IsWow64Cached() ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ; }
-REGSAM CfgWriteAccess() { return IsWow64Cached() ? (KEY_WRITE | KEY_WOW64_64KEY) : KEY_WRITE; }

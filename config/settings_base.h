@@ -2,11 +2,9 @@
 // writing, numbering, and the base level of comparison and copy).
 #pragma once
 
+#include "config/settings_access.h"
 #include "platform/base/win_types.h"
 #include "platform/registry/registry.h"
-
-// Width of every key path and key name buffer of the store.
-inline constexpr size_t CFG_KEY_CHARS = 260;
 
 class CBTCfg {
  public:
@@ -16,7 +14,9 @@ class CBTCfg {
   CBTCfg(const CBTCfg& scCfg);
   virtual ~CBTCfg() = default;
 
-  // Win32 error codes: 0 on success, else the error of the key open or create.
+  // Win32 error codes: 0 on success, else the first failure: of the key open or create, or of
+  // a value read or write (GetAll, PutAll). Save and SaveAs write the record in one registry
+  // transaction, so a failure leaves none of its values written.
   virtual DWORD Read();
   virtual DWORD SaveAs(LPCWSTR szSubKeyName);
   virtual DWORD Save();
@@ -49,7 +49,3 @@ class CBTCfg {
   // ERROR_INVALID_NAME instead of working on a cut or different key.
   bool m_fKeyInvalid = false;
 };
-
-// The access rule of the store: KEY_READ / KEY_WRITE, plus KEY_WOW64_64KEY under WOW64.
-REGSAM CfgReadAccess();
-REGSAM CfgWriteAccess();

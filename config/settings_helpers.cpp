@@ -1,15 +1,12 @@
 // Numbering of new entries, key copies and deletions shared by the settings classes.
 #include "config/settings_helpers.h"
 
-#include <atomic>
 #include <vector>
 
-#include "config/settings_base.h"
+#include "config/settings_access.h"
 #include "config/settings_names.h"
 #include "config/settings_values.h"
 #include "platform/base/win_error.h"
-#include "platform/module/module.h"
-#include "platform/system/system_info.h"
 
 namespace {
 
@@ -18,19 +15,6 @@ constexpr DWORD kHighestProbedNumber = 31;
 constexpr int kMaxKeyDepth = 512;
 constexpr DWORD kValueNameChars = 520;
 constexpr DWORD kValueDataBytes = 1040;
-
-using IsWow64ProcessFn = BOOL (*)(HANDLE, BOOL*);
-
-bool AskIsWow64() {
-  // Loaded (not just looked up) so the answer does not depend on who loaded it before.
-  HMODULE kernel32 = LoadLibraryW(u"kernel32.dll");
-  if (kernel32 == nullptr) return false;
-  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel32, "IsWow64Process"));
-  BOOL wow64 = FALSE;
-  const bool answer = isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
-  FreeLibrary(kernel32);
-  return answer;
-}
 
 // Returns the last n of 1..31 whose subkey opens, 0 when none does.
 DWORD HighestExistingNumber(HKEY hParent) {
@@ -66,17 +50,6 @@ void CopyTreeLevel(HKEY hSource, HKEY hTarget, int depth) {
 }
 
 }  // namespace
-
-bool IsWow64Cached() {
-  // -1: not asked yet. Every thread computes the same answer, so a race only repeats the question.
-  static std::atomic<int> cached{-1};
-  int answer = cached.load(std::memory_order_acquire);
-  if (answer < 0) {
-    answer = AskIsWow64() ? 1 : 0;
-    cached.store(answer, std::memory_order_release);
-  }
-  return answer != 0;
-}
 
 DWORD GetNextFreeSubkey(WCHAR* szName, LPCWSTR szParentPath, HKEY hRoot) {
   if (szName == nullptr) return ERROR_INVALID_PARAMETER;

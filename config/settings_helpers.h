@@ -1,12 +1,10 @@
-// Shared registry routines of the settings store: the WOW64 check, numbering of new entries,
-// copying and deleting keys.
+// Shared registry routines of the settings store: numbering of new entries, copying and
+// deleting keys.
 #pragma once
 
+#include "config/settings_access.h"
 #include "platform/base/win_types.h"
 #include "platform/registry/registry.h"
-
-// True when the process runs under WOW64; asked once, then answered from the cache.
-bool IsWow64Cached();
 
 // Names a new numbered entry ("%4.4d") below szParentPath in hRoot, or checks a given name.
 // szName (260 characters) is left empty when no entry could be named; the result is then the

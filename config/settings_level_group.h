@@ -21,17 +21,19 @@
   }
 
 // In the source file of a class whose own values are listed by OwnValues(): GetAll and PutAll
-// handle the base's values first, then the class's own.
-#define CFG_DEFINE_OWN_VALUE_IO(Class, Base)      \
-  DWORD Class::GetAll(HKEY hKey) {                \
-    Base::GetAll(hKey);                           \
-    zel::config::GetCfgValues(hKey, OwnValues()); \
-    return ERROR_SUCCESS;                         \
-  }                                               \
-  DWORD Class::PutAll(HKEY hKey) {                \
-    Base::PutAll(hKey);                           \
-    zel::config::PutCfgValues(hKey, OwnValues()); \
-    return ERROR_SUCCESS;                         \
+// handle the base's values first, then the class's own; the first failure is the result.
+#define CFG_DEFINE_OWN_VALUE_IO(Class, Base)                \
+  DWORD Class::GetAll(HKEY hKey) {                          \
+    zel::config::CfgResult result;                          \
+    result += Base::GetAll(hKey);                           \
+    result += zel::config::GetCfgValues(hKey, OwnValues()); \
+    return result.code();                                   \
+  }                                                         \
+  DWORD Class::PutAll(HKEY hKey) {                          \
+    zel::config::CfgResult result;                          \
+    result += Base::PutAll(hKey);                           \
+    result += zel::config::PutCfgValues(hKey, OwnValues()); \
+    return result.code();                                   \
   }
 
 // The group of such a class: the level Chain (the direct base, or a level further out where
@@ -47,12 +49,6 @@
   }
 
 // In the source file of a class whose values are all listed by Values(): GetAll and PutAll.
-#define CFG_DEFINE_VALUE_IO(Class)             \
-  DWORD Class::GetAll(HKEY hKey) {             \
-    zel::config::GetCfgValues(hKey, Values()); \
-    return ERROR_SUCCESS;                      \
-  }                                            \
-  DWORD Class::PutAll(HKEY hKey) {             \
-    zel::config::PutCfgValues(hKey, Values()); \
-    return ERROR_SUCCESS;                      \
-  }
+#define CFG_DEFINE_VALUE_IO(Class)                                                  \
+  DWORD Class::GetAll(HKEY hKey) { return zel::config::GetCfgValues(hKey, Values()); } \
+  DWORD Class::PutAll(HKEY hKey) { return zel::config::PutCfgValues(hKey, Values()); }

@@ -18,49 +18,54 @@ CfgValue FieldValue(LPCWSTR szName, CfgValueKind kind, const void* pField, DWORD
                   fFlags};
 }
 
-void GetCfgValues(HKEY hKey, std::span<const CfgValue> values) {
+DWORD GetCfgValues(HKEY hKey, std::span<const CfgValue> values) {
+  CfgResult result;
   for (const CfgValue& v : values) {
     switch (v.kind) {
       case CfgValueKind::Dword:
-        GetDwordValue(hKey, v.szName, *reinterpret_cast<DWORD*>(v.pbField));
+        result += GetDwordValue(hKey, v.szName, *reinterpret_cast<DWORD*>(v.pbField));
         break;
       case CfgValueKind::WideString:
-        GetWideTextValue(hKey, v.szName, reinterpret_cast<WCHAR*>(v.pbField), v.cbRead / sizeof(WCHAR));
+        result += GetWideTextValue(hKey, v.szName, reinterpret_cast<WCHAR*>(v.pbField), v.cbRead / sizeof(WCHAR));
         break;
       case CfgValueKind::Binary:
-        GetFixedBinaryValue(hKey, v.szName, v.pbField, v.cbField);
+        result += GetFixedBinaryValue(hKey, v.szName, v.pbField, v.cbField);
         break;
       case CfgValueKind::ByteTextBinary:
-        GetByteTextValue(hKey, v.szName, reinterpret_cast<char*>(v.pbField), v.cbRead);
+        result += GetByteTextValue(hKey, v.szName, reinterpret_cast<char*>(v.pbField), v.cbRead);
         break;
       case CfgValueKind::ByteTextString:
-        GetByteTextStringValue(hKey, v.szName, reinterpret_cast<char*>(v.pbField), v.cbRead);
+        result += GetByteTextStringValue(hKey, v.szName, reinterpret_cast<char*>(v.pbField), v.cbRead);
         break;
     }
   }
+  return result.code();
 }
 
-void PutCfgValues(HKEY hKey, std::span<const CfgValue> values) {
+DWORD PutCfgValues(HKEY hKey, std::span<const CfgValue> values) {
+  CfgResult result;
   for (const CfgValue& v : values) {
     if (v.Has(kCfgReadOnly)) continue;
     switch (v.kind) {
       case CfgValueKind::Dword:
-        PutDwordValue(hKey, v.szName, *reinterpret_cast<const DWORD*>(v.pbField));
+        result += PutDwordValue(hKey, v.szName, *reinterpret_cast<const DWORD*>(v.pbField));
         break;
       case CfgValueKind::WideString:
-        PutWideStringValue(hKey, v.szName, reinterpret_cast<const WCHAR*>(v.pbField), v.cbField / sizeof(WCHAR));
+        result += PutWideStringValue(hKey, v.szName, reinterpret_cast<const WCHAR*>(v.pbField),
+                                     v.cbField / sizeof(WCHAR));
         break;
       case CfgValueKind::Binary:
-        PutBinaryValue(hKey, v.szName, v.pbField, v.cbField);
+        result += PutBinaryValue(hKey, v.szName, v.pbField, v.cbField);
         break;
       case CfgValueKind::ByteTextBinary:
-        PutByteTextBinaryValue(hKey, v.szName, reinterpret_cast<const char*>(v.pbField), v.cbField);
+        result += PutByteTextBinaryValue(hKey, v.szName, reinterpret_cast<const char*>(v.pbField), v.cbField);
         break;
       case CfgValueKind::ByteTextString:
-        PutByteTextStringValue(hKey, v.szName, reinterpret_cast<const char*>(v.pbField), v.cbField);
+        result += PutByteTextStringValue(hKey, v.szName, reinterpret_cast<const char*>(v.pbField), v.cbField);
         break;
     }
   }
+  return result.code();
 }
 
 namespace {
@@ -97,24 +102,27 @@ void CopyCfgValues(std::span<const CfgValue> target, std::span<const CfgValue> s
   }
 }
 
-void GetByteTextStringValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField) {
-  if (cbField == 0) return;
+DWORD GetByteTextStringValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField) {
+  if (cbField == 0) return ERROR_SUCCESS;
   std::vector<BYTE> data(cbField);
   DWORD type = REG_NONE;
   DWORD cb = static_cast<DWORD>(cbField);
-  if (RegQueryValueExW(hKey, szName, nullptr, &type, data.data(), &cb) != ERROR_SUCCESS) return;
-  if (type != REG_SZ || cb > cbField) return;
+  const LONG rc = RegQueryValueExW(hKey, szName, nullptr, &type, data.data(), &cb);
+  if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_MORE_DATA) return ERROR_SUCCESS;  // left alone
+  if (rc != ERROR_SUCCESS) return static_cast<DWORD>(rc);
+  if (type != REG_SZ || cb > cbField) return ERROR_SUCCESS;
   const size_t length = static_cast<size_t>(std::find(data.begin(), data.begin() + cb, BYTE{0}) - data.begin());
-  if (length >= cbField) return;  // no room for the NUL
+  if (length >= cbField) return ERROR_SUCCESS;  // no room for the NUL
   std::memset(pszField, 0, cbField);
   std::memcpy(pszField, data.data(), length);
+  return ERROR_SUCCESS;
 }
 
-void PutByteTextStringValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField) {
+DWORD PutByteTextStringValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField) {
   const size_t length = std::min(FieldLength(pszField, cbField), cbField == 0 ? 0 : cbField - 1);
   std::vector<BYTE> text(pszField, pszField + length);
   text.push_back(0);
-  RegSetValueExW(hKey, szName, 0, REG_SZ, text.data(), static_cast<DWORD>(text.size()));
+  return static_cast<DWORD>(RegSetValueExW(hKey, szName, 0, REG_SZ, text.data(), static_cast<DWORD>(text.size())));
 }
 
 }  // namespace zel::config

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "config/settings_result.h"
 #include "platform/base/win_types.h"
 #include "platform/registry/registry.h"
 
@@ -64,10 +65,10 @@ CfgValue ByteTextStringValue(LPCWSTR szName, const char (&field)[N], BYTE fFlags
 }
 
 // Reads every value into its field; a value that is missing, of another type or size, or
-// too large for its field leaves the field as it was.
-void GetCfgValues(HKEY hKey, std::span<const CfgValue> values);
-// Writes every value that is not read-only, in list order; single failures are not reported.
-void PutCfgValues(HKEY hKey, std::span<const CfgValue> values);
+// too large for its field leaves the field as it was. The first registry failure, else 0.
+DWORD GetCfgValues(HKEY hKey, std::span<const CfgValue> values);
+// Writes every value that is not read-only, in list order; the first failing write's code.
+DWORD PutCfgValues(HKEY hKey, std::span<const CfgValue> values);
 // The lists of two objects of one class, pairwise: numbers and binary fields by value, wide
 // texts exactly up to their NUL, byte texts over their full width.
 bool CfgValuesEqual(std::span<const CfgValue> a, std::span<const CfgValue> b);
@@ -76,8 +77,8 @@ void CopyCfgValues(std::span<const CfgValue> target, std::span<const CfgValue> s
 
 // Typed REG_SZ holding a byte text and its NUL, at most cbField bytes; a missing NUL is
 // supplied when it fits.
-void GetByteTextStringValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField);
+DWORD GetByteTextStringValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField);
 // Typed REG_SZ, holding the byte text and one NUL.
-void PutByteTextStringValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField);
+DWORD PutByteTextStringValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField);
 
 }  // namespace zel::config

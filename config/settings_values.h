@@ -1,65 +1,69 @@
 // Typed transfers between an open key and the fixed-width fields of a settings class.
 // Registry data is untrusted: a reader leaves its field untouched unless the value exists with
-// an accepted type and its data fit the field; single failures are not reported (GetAll/PutAll).
+// an accepted type and its data fit the field. Each returns a Win32 code: a writer the write's,
+// a reader ERROR_SUCCESS for a value it leaves alone (missing, of another type or size) and
+// the registry's code when the registry itself failed.
 #pragma once
 
 #include <cstring>
 
+#include "config/settings_result.h"
 #include "platform/base/win_types.h"
 #include "platform/registry/registry.h"
 
 namespace zel::config {
 
+
 // REG_DWORD of exactly 4 bytes.
-void GetDwordValue(HKEY hKey, LPCWSTR szName, DWORD& dwField);
+DWORD GetDwordValue(HKEY hKey, LPCWSTR szName, DWORD& dwField);
 // As GetDwordValue, then any non-zero number becomes 1.
-void GetFlagValue(HKEY hKey, LPCWSTR szName, DWORD& dwField);
+DWORD GetFlagValue(HKEY hKey, LPCWSTR szName, DWORD& dwField);
 // REG_BINARY of exactly cbField bytes.
-void GetFixedBinaryValue(HKEY hKey, LPCWSTR szName, void* pField, DWORD cbField);
+DWORD GetFixedBinaryValue(HKEY hKey, LPCWSTR szName, void* pField, DWORD cbField);
 // Wide text (REG_SZ, REG_EXPAND_SZ or REG_BINARY) of at most cchField characters including
 // its NUL; an even byte count is required and a missing NUL is supplied when it fits.
-void GetWideTextValue(HKEY hKey, LPCWSTR szName, WCHAR* pszField, size_t cchField);
+DWORD GetWideTextValue(HKEY hKey, LPCWSTR szName, WCHAR* pszField, size_t cchField);
 // Byte text (ANSI or UTF-8) stored as REG_BINARY, at most cbField bytes including its NUL;
 // a missing NUL is supplied when it fits.
-void GetByteTextValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField);
+DWORD GetByteTextValue(HKEY hKey, LPCWSTR szName, char* pszField, size_t cbField);
 
-void PutDwordValue(HKEY hKey, LPCWSTR szName, DWORD dwValue);
-void PutBinaryValue(HKEY hKey, LPCWSTR szName, const void* pData, DWORD cbData);
+DWORD PutDwordValue(HKEY hKey, LPCWSTR szName, DWORD dwValue);
+DWORD PutBinaryValue(HKEY hKey, LPCWSTR szName, const void* pData, DWORD cbData);
 // REG_SZ of the text's length plus its NUL, in bytes (the length bounded by the field).
-void PutWideStringValue(HKEY hKey, LPCWSTR szName, const WCHAR* pszField, size_t cchField);
+DWORD PutWideStringValue(HKEY hKey, LPCWSTR szName, const WCHAR* pszField, size_t cchField);
 // REG_BINARY holding the wide text and its NUL.
-void PutWideTextBinaryValue(HKEY hKey, LPCWSTR szName, const WCHAR* pszField, size_t cchField);
+DWORD PutWideTextBinaryValue(HKEY hKey, LPCWSTR szName, const WCHAR* pszField, size_t cchField);
 // REG_BINARY holding the byte text and its NUL.
-void PutByteTextBinaryValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField);
+DWORD PutByteTextBinaryValue(HKEY hKey, LPCWSTR szName, const char* pszField, size_t cbField);
 
 // Array forms: the field's own width is the bound, so a caller cannot pass a wrong size.
 template <size_t N>
-void GetWideText(HKEY hKey, LPCWSTR szName, WCHAR (&field)[N]) {
-  GetWideTextValue(hKey, szName, field, N);
+DWORD GetWideText(HKEY hKey, LPCWSTR szName, WCHAR (&field)[N]) {
+  return GetWideTextValue(hKey, szName, field, N);
 }
 template <size_t N>
-void GetByteText(HKEY hKey, LPCWSTR szName, char (&field)[N]) {
-  GetByteTextValue(hKey, szName, field, N);
+DWORD GetByteText(HKEY hKey, LPCWSTR szName, char (&field)[N]) {
+  return GetByteTextValue(hKey, szName, field, N);
 }
 template <class T>
-void GetFixedBinary(HKEY hKey, LPCWSTR szName, T& field) {
-  GetFixedBinaryValue(hKey, szName, &field, sizeof(field));
+DWORD GetFixedBinary(HKEY hKey, LPCWSTR szName, T& field) {
+  return GetFixedBinaryValue(hKey, szName, &field, sizeof(field));
 }
 template <size_t N>
-void PutWideString(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
-  PutWideStringValue(hKey, szName, field, N);
+DWORD PutWideString(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
+  return PutWideStringValue(hKey, szName, field, N);
 }
 template <size_t N>
-void PutWideTextBinary(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
-  PutWideTextBinaryValue(hKey, szName, field, N);
+DWORD PutWideTextBinary(HKEY hKey, LPCWSTR szName, const WCHAR (&field)[N]) {
+  return PutWideTextBinaryValue(hKey, szName, field, N);
 }
 template <size_t N>
-void PutByteTextBinary(HKEY hKey, LPCWSTR szName, const char (&field)[N]) {
-  PutByteTextBinaryValue(hKey, szName, field, N);
+DWORD PutByteTextBinary(HKEY hKey, LPCWSTR szName, const char (&field)[N]) {
+  return PutByteTextBinaryValue(hKey, szName, field, N);
 }
 template <class T>
-void PutFixedBinary(HKEY hKey, LPCWSTR szName, const T& field) {
-  PutBinaryValue(hKey, szName, &field, sizeof(field));
+DWORD PutFixedBinary(HKEY hKey, LPCWSTR szName, const T& field) {
+  return PutBinaryValue(hKey, szName, &field, sizeof(field));
 }
 
 // Bounded copies into fixed fields: false when the text does not fit (the field is then

@@ -4,17 +4,13 @@
 
 #include "config/device_address.h"
 #include "core/bt_utils.h"
+#include "platform/text/device_address_text.h"
 #include "platform/text/format.h"
+#include "platform/text/wide_string.h"
 
 namespace {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+constexpr size_t kPlainDigits = 12;
 constexpr UINT32 kAllTrusted = 0xFFFFFFFFu;
 
 }  // namespace
@@ -32,15 +28,9 @@ int CBtUtils::CString2BdAddr(LPCWSTR szText, BD_ADDR bda) {
 
 int CBtUtils::AsciiToBda(LPCSTR szText, BD_ADDR bda) {
   if (szText == nullptr) return 0;
-  BYTE parsed[BD_ADDR_LEN];
-  for (size_t i = 0; i < BD_ADDR_LEN; ++i) {
-    const int high = HexDigitValue(szText[2 * i]);
-    const int low = high < 0 ? -1 : HexDigitValue(szText[2 * i + 1]);
-    if (low < 0) return 0;
-    parsed[i] = static_cast<BYTE>(high << 4 | low);
-  }
-  std::memcpy(bda, parsed, BD_ADDR_LEN);
-  return 1;
+  // Only the first twelve characters are read: what follows them is no part of the address.
+  const std::string_view digits(szText, zel::text::BoundedLength(szText, kPlainDigits));
+  return zel::text::ParseDeviceAddress(digits, zel::text::DeviceAddressForm::PlainDigits, bda) ? 1 : 0;
 }
 
 BOOL CBtUtils::IsAddrEqual(const BD_ADDR a, const BD_ADDR b) {

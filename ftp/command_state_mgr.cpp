@@ -20,22 +20,34 @@ CBtnCommandStateMgr::CBtnCommandStateMgr(CDeviceFolderMgr* pOwner) : m_pOwner(pO
 
 CBtnCommandStateMgr::~CBtnCommandStateMgr() {
   ZelTrace("CBtnCommandStateMgr:::~CBtnCommandStateMgr");
-  {
-    // Execute runs under the lock, so holding it means no Execute is running.
-    cLock lock(&m_cs);
-    lock.Lock();
-    ClearCommands();
-    ResetConnection();
-    ZelTrace("CBtnCommandStateMgr delete m_pOrvApi ");
-    m_pOrvApi = nullptr;
-    StopAbortWatchdog();
-  }
+  EnterWithNoPromptOpen();
+  ClearCommands();
+  ResetConnection();
+  ZelTrace("CBtnCommandStateMgr delete m_pOrvApi ");
+  m_pOrvApi = nullptr;
+  StopAbortWatchdog();
+  LeaveCriticalSection(&m_cs);
   // Outside the lock: clearing waits for callbacks that may be waiting for the lock.
   for (auto& pApi : m_arrOrvApis) pApi->ClearAllCallbacks();
   m_arrOrvApis.clear();
   // A copy-folder waiter may be waiting for the lock: it must be done before the lock goes.
   CBtnFileGet::AwaitCopyFolderWaiters(this);
+  // And so must every thread whose prompt was still open.
+  EnterWithNoPromptOpen();
+  LeaveCriticalSection(&m_cs);
   DeleteCritSec(&m_cs);
+}
+
+void CBtnCommandStateMgr::EnterWithNoPromptOpen() {
+  // Execute runs under the lock and gives it up only while a prompt of it is open: holding
+  // the lock with no prompt open means no Execute is running.
+  for (;;) {
+    EnterCriticalSection(&m_cs);
+    std::unique_lock<std::mutex> guard(m_promptMutex);
+    if (m_nOpenPrompts == 0) return;
+    LeaveCriticalSection(&m_cs);
+    m_promptsClosed.wait(guard, [&] { return m_nOpenPrompts == 0; });
+  }
 }
 
 void CBtnCommandStateMgr::InstallFactory() {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ftp/command_state_mgr_link.h"
+#include "ftp/file_transfer_owner.h"
 #include "package/sdk/orv_api.h"
 #include "platform/base/win_types.h"
 #include "platform/kernel/sync.h"
@@ -26,7 +30,7 @@ inline constexpr DWORD FTP_ABORT_WATCHDOG_MS = 4000;
 // The first status line of every job's progress window.
 inline constexpr UINT IDS_FTP_PLEASE_WAIT = 11049;
 
-class CBtnCommandStateMgr final : public ICommandStateMgr {
+class CBtnCommandStateMgr final : public ICommandStateMgr, public IFileTransferOwner {
  public:
   enum eAPP_STATE : DWORD {
     eIdle = 0,
@@ -73,11 +77,24 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   void ResetConnection();
   bool ExecuteAbortFTPCmd();
   bool AbortAndCloseConnection();
-  // The failed result's error text in a message box over GetOwnerWindow; the job's failure.
-  void ShowError(DWORD dwCode);
-  // Resource string nId (a failure's message) in a message box over GetOwnerWindow; the job's
-  // failure (ORV_ERROR_GENERAL).
-  void ShowResString(UINT nId);
+
+  // ---- Prompts and message boxes: never under the manager's lock ------------------------------
+  // Runs show (a modal prompt or message box) with every level of the manager's lock that the
+  // calling thread holds released, so that other threads can use the manager while the user
+  // answers, and takes them back afterwards. Whatever the caller goes on with must be checked
+  // again afterwards: the job may have ended and its commands been deleted meanwhile.
+  DWORD ShowUnlocked(const std::function<DWORD()>& show);
+  // A command's prompt through ShowUnlocked: false when afterwards the command is gone or its
+  // job stopped (IsJobStopped), and neither may be touched; else true with the answer.
+  bool PromptForCommand(const CBtnFtpCommand& command, const std::function<DWORD()>& show, DWORD* pdwAnswer);
+  // The error boxes of a failure, each recorded as the job's failure and shown over
+  // GetOwnerWindow. Each returns true when the job it was shown for still runs as it was (the
+  // same connection and running command); false when it changed meanwhile, and the caller
+  // must then leave the job, its command and its items alone.
+  // The failed result's error text.
+  bool ShowError(DWORD dwCode);
+  // Resource string nId (a failure's message), as ORV_ERROR_GENERAL.
+  bool ShowResString(UINT nId);
 
   // The manager's recursive lock: taken before the owner's and the items' locks.
   LPCRITICAL_SECTION GetLock() { return &m_cs; }
@@ -92,7 +109,7 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   CDeviceFolderMgr* GetOwner() { return m_pOwner; }
   DWORD GetFtpConnection();  // the owner's connection handle
   void SetFtpConnection(DWORD hConnection);
-  HWND GetOwnerWindow();
+  HWND GetOwnerWindow() override;
   void SetOwnerWindow(HWND hwnd);
   bool IsErrorBoxShown();
   void SetErrorBoxShown(bool fShown);
@@ -161,9 +178,8 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   void SetNewFolderName(const WString& name);
   // Re-list(f): queues List(f, 0) unless f's listing is cached (state 2).
   void AddRelistCommand(CFolderItem* pFolder);
-  // The item's parent path, its display name, a line break and the error text in a message box
-  // over GetOwnerWindow; the job's failure.
-  void ShowItemError(CFolderItem* pItem, DWORD dwCode);
+  // The item's parent path, its display name, a line break and the error text (as ShowError).
+  bool ShowItemError(CFolderItem* pItem, DWORD dwCode);
   // A job entry's window once StartExecute returned true: created, titled, brought to the top
   // and shown; the entry then fills its lines.
   std::shared_ptr<CFileTransferDlg> OpenJobProgressDlg(const WString& title);
@@ -185,7 +201,11 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   void SetAbortRequested(bool fRequested);
   // A user cancel seen by the progress window: the abort runs at the next step (ExecuteNext),
   // never inside the command that updated the window, or at once from the progress callback.
-  void RequestAbortAtNextStep() { m_fAbortAtNextStep.store(true); }
+  void RequestAbortAtNextStep() override { m_fAbortAtNextStep.store(true); }
+  // The notify window went with the owner window: the abort, with its error box kept back.
+  void AbortForClosedOwner() override;
+  // The hidden window heard the stack server go down or come back.
+  void CloseForStackChange() override { CloseOnError(false, false); }
   // The SDK's file-transfer progress (user data: the manager): the bar and the time-left line.
   static void OnFtpProgressCallback(void* pUserData, DWORD hConnection, DWORD dwBytesDone, DWORD dwBytesTotal,
                                     DWORD result);
@@ -204,6 +224,10 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
  private:
   // Runs the head, then each head an ExecuteNext inside Execute marked due; lock held.
   bool RunHead();
+  // A message box through ShowUnlocked; true when the job it was shown for still runs as it was.
+  bool ShowJobBox(const WString& text);
+  // Enters the lock at a moment when no prompt is open without it (the destructor's steps).
+  void EnterWithNoPromptOpen();
   COrvAPI* MakeOrvApi(BOOL fReconnect, DWORD dwTimeoutSeconds);
 
   CRITICAL_SECTION m_cs;
@@ -221,8 +245,13 @@ class CBtnCommandStateMgr final : public ICommandStateMgr {
   std::vector<std::unique_ptr<COrvAPI>> m_arrOrvApis;
   bool m_fRelisted = false;
   bool m_fQuietFolderErrors = false;
+  // Both belong to the thread that holds the lock: a prompt puts them aside with the lock.
   bool m_fExecuting = false;
   bool m_fRunNextPending = false;  // set by ExecuteNext inside a head's Execute
+  // Prompts open without the lock; the destructor waits until none is.
+  std::mutex m_promptMutex;
+  std::condition_variable m_promptsClosed;
+  UINT m_nOpenPrompts = 0;
   HWND m_hwndOwner = nullptr;
   std::shared_ptr<CFileTransferDlg> m_pProgressDlg;
   std::atomic<bool> m_fAbortAtNextStep{false};

@@ -118,16 +118,6 @@ bool CBtnCommandStateMgr::AbortAndCloseConnection() {
   return true;
 }
 
-void CBtnCommandStateMgr::ShowError(DWORD dwCode) {
-  RecordJobFailure(dwCode);
-  if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->BtMessageBox(GetOwnerWindow(), pBridge->GetAppsErrorText(dwCode));
-}
-
-void CBtnCommandStateMgr::ShowResString(UINT nId) {
-  RecordJobFailure(ORV_ERROR_GENERAL);
-  if (IFtpAppsBridge* pBridge = GetFtpAppsBridge()) pBridge->BtMessageBox(GetOwnerWindow(), pBridge->LoadResString(nId));
-}
-
 void CBtnCommandStateMgr::OnStackStateChangedCallback(void* pUserData, DWORD dwState) {
   auto* pMgr = static_cast<CBtnCommandStateMgr*>(pUserData);
   if (dwState != ORV_STACK_STATE_DOWN) return;
@@ -145,7 +135,7 @@ void CBtnCommandStateMgr::OnAbortResponse(void* pUserData, DWORD hConnection, DW
   cLock lock(&pMgr->m_cs);  // a request's Execute may still be storing what this compares
   lock.Lock();
   if (hConnection != pMgr->GetFtpConnection()) return;
-  if (result != ORV_SUCCESS) pMgr->ShowError(result);
+  if (result != ORV_SUCCESS && !pMgr->ShowError(result)) return;
   pMgr->OnFtpEvent(FTP_EVENT_CLOSE_ON_ERROR);
 }
 
@@ -160,16 +150,19 @@ void CBtnCommandStateMgr::OnCloseResponse(void* pUserData, DWORD hConnection, DW
     pMgr->m_pOwner->GetBdAddr(bdAddr);
     pBridge->CallClosedHook(bdAddr);
   }
+  bool fSameJob = true;
   if (result != ORV_SUCCESS && !pMgr->IsErrorBoxShown()) {
     pMgr->SetErrorBoxShown(true);
     if (!pMgr->IsAbortRequested()) {
-      pMgr->ShowError(result);
+      fSameJob = pMgr->ShowError(result);
     } else {
       pMgr->m_fAbortRequested = false;
     }
     pMgr->SetErrorBoxShown(false);
   }
-  pMgr->OnFtpEvent(FTP_EVENT_NEXT);
+  // The connection is reset already: while the box was open a new job may have started, and
+  // this answer must not step its queue.
+  if (fSameJob) pMgr->OnFtpEvent(FTP_EVENT_NEXT);
 }
 
 void CBtnCommandStateMgr::StartAbortWatchdog() {

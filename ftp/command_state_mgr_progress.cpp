@@ -135,6 +135,11 @@ void CBtnCommandStateMgr::SetAbortRequested(bool fRequested) {
   m_fAbortRequested = fRequested;
 }
 
+void CBtnCommandStateMgr::AbortForClosedOwner() {
+  SetAbortRequested(true);
+  ExecuteAbortFTPCmd();
+}
+
 void CBtnCommandStateMgr::OnFtpProgressCallback(void* pUserData, DWORD hConnection, DWORD dwBytesDone,
                                                 DWORD dwBytesTotal, DWORD result) {
   auto* pMgr = static_cast<CBtnCommandStateMgr*>(pUserData);
@@ -142,7 +147,7 @@ void CBtnCommandStateMgr::OnFtpProgressCallback(void* pUserData, DWORD hConnecti
   lock.Lock();
   if (hConnection != pMgr->GetFtpConnection()) return;
   if (result != ORV_SUCCESS) {
-    pMgr->ShowError(result);
+    pMgr->ShowError(result);  // and nothing more: the transfer's answer decides the job
     return;
   }
   const JobBytes bytes{pMgr->m_dwJobTotal, pMgr->GetJobBytesDone(), dwBytesDone,

@@ -23,8 +23,7 @@ CFolderItem* ChildTowards(CFolderItem* pFolder, CFolderItem* pTarget) {
 
 // The job goes on only through the event; a failed registration or request raises it.
 bool FailRequest(CBtnCommandStateMgr* pMgr, OrvRc rc, void (*pfnOnEvent)(CBtnCommandStateMgr*, UINT)) {
-  pMgr->ShowError(rc);
-  pfnOnEvent(pMgr, FTP_EVENT_FAILED);
+  if (pMgr->ShowError(rc)) pfnOnEvent(pMgr, FTP_EVENT_FAILED);
   return false;
 }
 }  // namespace
@@ -39,7 +38,7 @@ bool CBtnFtpClose::Execute() {
   if (hConnection != 0) {
     COrvAPI* pApi = pMgr->GetOrvApi();
     const OrvRc rcSet = pApi->SetOnFtpCloseResponseCallback(&CBtnCommandStateMgr::OnCloseResponse, pMgr);
-    if (rcSet != ORV_SUCCESS && !m_fQuiet) pMgr->ShowError(rcSet);
+    if (rcSet != ORV_SUCCESS && !m_fQuiet && !pMgr->ShowError(rcSet)) return false;
     // A close the server refused will never be answered: the job ends here instead of waiting.
     if (rcSet == ORV_SUCCESS && pApi->FtpCloseConnection(hConnection) == ORV_SUCCESS) return true;
   }
@@ -109,7 +108,7 @@ void CBtnChangeFolder::OnChangeFolderResponse(void* pUserData, DWORD hConnection
     OnEvent(pMgr, FTP_EVENT_FOLDER_CHANGED);
     return;
   }
-  if (result != ORV_ERROR_FTP_NOT_FOUND || !pMgr->IsQuietFolderErrors()) pMgr->ShowError(result);
+  if ((result != ORV_ERROR_FTP_NOT_FOUND || !pMgr->IsQuietFolderErrors()) && !pMgr->ShowError(result)) return;
   if (result == ORV_ERROR_FTP_FORBIDDEN) {
     OnEvent(pMgr, FTP_EVENT_FOLDER_REFUSED);
   } else if (result == ORV_ERROR_FTP_NOT_FOUND) {
@@ -157,7 +156,7 @@ void CBtnFolderListing::OnListingResponse(void* pUserData, DWORD hConnection, LP
   // A document the reader refuses fails the listing like a failed request, with its code.
   if (result == ORV_SUCCESS && pFolder) result = pFolder->ParseFolderListing(pszListing, cchListing);
   if (result != ORV_SUCCESS) {
-    pMgr->ShowError(result);
+    if (!pMgr->ShowError(result)) return;  // pFolder may be gone with the job
     if (pFolder) {
       CBtnBrowseFolder::Browse(pFolder->GetParent() ? pFolder->GetParent() : RootOf(pFolder));
       pFolder->DeleteAllChildren();
@@ -204,9 +203,10 @@ bool CBtnAbortFtpCmd::Execute() {
   if (hConnection == 0) return false;
   COrvAPI* pApi = pMgr->GetOrvApi();
   OrvRc rc = pApi->SetOnFtpAbortResponseCallback(&CBtnCommandStateMgr::OnAbortResponse, pMgr);
-  if (rc != ORV_SUCCESS) pMgr->ShowError(rc);
+  // A failure is shown and the abort goes on, unless the job ended while the box was open.
+  if (rc != ORV_SUCCESS && !pMgr->ShowError(rc)) return true;
   rc = pApi->FtpAbort(hConnection);
-  if (rc != ORV_SUCCESS) pMgr->ShowError(rc);
+  if (rc != ORV_SUCCESS && !pMgr->ShowError(rc)) return true;
   pMgr->StartAbortWatchdog();
   return true;
 }

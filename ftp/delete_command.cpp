@@ -39,8 +39,7 @@ bool CBtnDeleteFileFolder::Execute() {
   // The device knows the name it listed, not its XML-escaped form.
   if (rc == ORV_SUCCESS) rc = pApi->FtpDeleteFile(hConnection, m_pTarget->GetDisplayNameW());
   if (rc != ORV_SUCCESS) {
-    pMgr->ShowError(rc);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(rc)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return false;
   }
   std::shared_ptr<CFileTransferDlg> pDlg = pMgr->GetProgressDlg();
@@ -69,8 +68,7 @@ void CBtnDeleteFileFolder::OnDeleteResponse(void* pUserData, DWORD hConnection, 
     OnEvent(pMgr, FTP_EVENT_DELETE_DONE);
     return;
   }
-  pMgr->ShowItemError(pItem, result);
-  OnEvent(pMgr, FTP_EVENT_FAILED);
+  if (pMgr->ShowItemError(pItem, result)) OnEvent(pMgr, FTP_EVENT_FAILED);
 }
 
 void CBtnDeleteFileFolder::OnEvent(CBtnCommandStateMgr* pMgr, UINT nEvent) {

@@ -9,8 +9,12 @@
 
 CDeviceFolderMgr::CDeviceFolderMgr() {
   InitializeCriticalSection(&m_cs);
+  // Made outside this lock: the command manager's lock comes before this one, and its
+  // constructor takes it.
+  ICommandStateMgr* pCommandMgr = nullptr;
+  if (PFN_CREATE_COMMAND_STATE_MGR pfnCreate = GetCommandStateMgrFactory()) pCommandMgr = pfnCreate(this);
   CScopedLock lock(&m_cs);
-  if (PFN_CREATE_COMMAND_STATE_MGR pfnCreate = GetCommandStateMgrFactory()) m_pCommandMgr = pfnCreate(this);
+  m_pCommandMgr = pCommandMgr;
 }
 
 CDeviceFolderMgr::~CDeviceFolderMgr() {

@@ -32,7 +32,7 @@ bool RunAction(CBtnFtpCommand& command, DWORD (*pfnAction)(CBtnCommandStateMgr*,
   const DWORD dwResult = GetLocalCopyPath(command.GetTarget(), &path) ? pfnAction(pMgr, path) : ERROR_INVALID_NAME;
   if (dwResult != ERROR_SUCCESS) {
     ZelTrace("file action failed 0x%x", dwResult);
-    pMgr->ShowItemError(command.GetTarget(), dwResult);
+    if (!pMgr->ShowItemError(command.GetTarget(), dwResult)) return false;  // the job ended meanwhile
   }
   return pMgr->ExecuteNext();
 }

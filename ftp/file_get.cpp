@@ -1,6 +1,8 @@
 // CBtnFileGet: the fetch of one remote file, its response, and the get events.
 #include "ftp/file_get.h"
 
+#include <utility>
+
 #include "core/lock.h"
 #include "core/res_string.h"
 #include "core/trace.h"
@@ -13,17 +15,18 @@
 #include "ftp/folder_replace_dlg.h"
 #include "ftp/ftp_apps_link.h"
 #include "ftp/local_files.h"
+#include "ftp/part_file.h"
 #include "ftp/replace_prompt.h"
 #include "platform/base/win_error.h"
 #include "platform/text/format.h"
 
 CBtnFileGet::CBtnFileGet(CFolderItem* pTarget, const WString& destination, bool fSkipExisting, bool fMove)
     : CBtnFtpCommand(pTarget), m_fSkipExisting(fSkipExisting ? 1 : 0), m_destination(destination),
-      m_fMove(fMove ? 1 : 0), m_pAlive(std::make_shared<std::atomic<bool>>(true)) {}
+      m_fMove(fMove ? 1 : 0) {}
 
 CBtnFileGet::~CBtnFileGet() {
-  m_pAlive->store(false);
   CancelCopyFolderWait();  // a deleted command's wait must not fire
+  DiscardFetch();  // deleted before its response came: an abort, an error, the stack going down
 }
 
 bool CBtnFileGet::Execute() {
@@ -47,8 +50,7 @@ bool CBtnFileGet::Execute() {
   if (!MakeLocalItemPath(m_destination, name, &localPath)) {
     // A device's name that is no plain file name never reaches the local file system: the
     // item is skipped and the job reports it.
-    pMgr->ShowItemError(m_pTarget, ERROR_INVALID_NAME);
-    OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
+    if (pMgr->ShowItemError(m_pTarget, ERROR_INVALID_NAME)) OnEvent(pMgr, FTP_EVENT_GET_SKIPPED);
     return true;
   }
   if (CheckLocalConflict(localPath) == Conflict::eHandled) return true;
@@ -78,12 +80,11 @@ CBtnFileGet::Conflict CBtnFileGet::CheckLocalConflict(const WString& localPath) 
 
 CBtnFileGet::Conflict CBtnFileGet::AskFolder(const WString& name) {
   CBtnCommandStateMgr* pMgr = m_pMgr;
-  const std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
   CBtnFolderReplaceDlg dialog(LoadResourceString(IDS_FTP_FOLDER_REPLACE, u"This folder already exists: ") + name,
                               pMgr->GetOwnerWindow());
-  const DWORD dwResult = dialog.DoModal();
-  // The dialog pumped messages: an abort may have deleted this get and ended its job.
-  if (!pAlive->load() || pMgr->IsJobStopped()) return Conflict::eHandled;
+  DWORD dwResult = 0;
+  // Another thread may have ended the job and deleted this get while the dialog was open.
+  if (!pMgr->PromptForCommand(*this, [&] { return dialog.DoModal(); }, &dwResult)) return Conflict::eHandled;
   switch (dwResult) {
     case CBtnFolderReplaceDlg::eMergeKeep:  // the folder's existing local files stay as they are
       m_fKeepExisting = 1;
@@ -103,7 +104,6 @@ CBtnFileGet::Conflict CBtnFileGet::AskFolder(const WString& name) {
 
 CBtnFileGet::Conflict CBtnFileGet::AskFile(const WString& localPath) {
   CBtnCommandStateMgr* pMgr = m_pMgr;
-  const std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
   // The fetch twin of the send's prompt: the local file is the one that would be replaced.
   ReplacePromptRequest request;
   request.hwndParent = pMgr->GetOwnerWindow();
@@ -111,10 +111,8 @@ CBtnFileGet::Conflict CBtnFileGet::AskFile(const WString& localPath) {
   request.source = DescribeRemoteFile(m_pTarget);
   request.dwFileCount = pMgr->GetFileCount();
   request.fMove = m_fMove != 0;
-  const DWORD dwResult = ShowReplacePrompt(request);
-  if (!pAlive->load()) return Conflict::eHandled;
-  if (std::shared_ptr<CFileTransferDlg> pDlg = pMgr->GetProgressDlg()) pDlg->BringWindowToTop();
-  if (pMgr->IsJobStopped()) return Conflict::eHandled;
+  DWORD dwResult = 0;
+  if (!pMgr->PromptForCommand(*this, [&] { return ShowReplacePrompt(request); }, &dwResult)) return Conflict::eHandled;
   pMgr->SetAnswerForAll(dwResult);
   switch (dwResult) {
     case REPLACE_PROMPT_REPLACE: return Conflict::eGoOn;
@@ -137,16 +135,23 @@ CBtnFileGet::Conflict CBtnFileGet::AskFile(const WString& localPath) {
 
 bool CBtnFileGet::StartFetch(const WString& localPath) {
   CBtnCommandStateMgr* pMgr = m_pMgr;
+  WString partPath;
+  if (const DWORD dwError = CreatePartFile(localPath, &partPath); dwError != ERROR_SUCCESS) {
+    if (pMgr->ShowItemError(m_pTarget, dwError)) OnEvent(pMgr, FTP_EVENT_FAILED);
+    return false;
+  }
+  m_localPath = localPath;
+  m_partPath = partPath;
   COrvAPI* pApi = pMgr->GetOrvApi();
   OrvRc rc = pApi->SetOnFtpGetResponseCallback(&OnGetResponse, pMgr);
   if (rc == ORV_SUCCESS) rc = pApi->SetOnFtpAbortResponseCallback(&CBtnCommandStateMgr::OnAbortResponse, pMgr);
   pMgr->SetCurrentFileTotal(static_cast<DWORD>(m_pTarget->GetSize()));
   if (rc == ORV_SUCCESS) rc = pApi->SetOnFtpProgressCallback(&CBtnCommandStateMgr::OnFtpProgressCallback, pMgr);
   // The SDK writes the file the path names: the local name is ours, never the device's text.
-  if (rc == ORV_SUCCESS) rc = pApi->FtpGetFile(pMgr->GetFtpConnection(), m_pTarget->GetDisplayNameW(), localPath.c_str());
+  if (rc == ORV_SUCCESS) rc = pApi->FtpGetFile(pMgr->GetFtpConnection(), m_pTarget->GetDisplayNameW(), partPath.c_str());
   if (rc != ORV_SUCCESS) {
-    pMgr->ShowError(rc);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    DiscardFetch();
+    if (pMgr->ShowError(rc)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return false;
   }
   if (std::shared_ptr<CFileTransferDlg> pDlg = pMgr->GetProgressDlg()) {
@@ -169,12 +174,23 @@ void CBtnFileGet::OnGetResponse(void* pUserData, DWORD hConnection, DWORD result
   if (hConnection != pMgr->GetFtpConnection()) return;
   auto* pHead = dynamic_cast<CBtnFileGet*>(pMgr->GetCurrentCommand());
   if (!pHead) return;
+  if (result == ORV_SUCCESS) result = pHead->CommitFetch();
   if (result == ORV_SUCCESS) {
     OnEvent(pMgr, FTP_EVENT_GET_DONE);
     return;
   }
-  pMgr->ShowItemError(pHead->GetTarget(), result);
-  OnEvent(pMgr, FTP_EVENT_FAILED);
+  pHead->DiscardFetch();
+  if (pMgr->ShowItemError(pHead->GetTarget(), result)) OnEvent(pMgr, FTP_EVENT_FAILED);
+}
+
+DWORD CBtnFileGet::CommitFetch() {
+  if (m_partPath.empty()) return ERROR_FILE_NOT_FOUND;  // no fetch of this command is under way
+  const WString partPath = std::exchange(m_partPath, WString());
+  return CommitPartFile(partPath, m_localPath);
+}
+
+void CBtnFileGet::DiscardFetch() {
+  if (!m_partPath.empty()) DiscardPartFile(std::exchange(m_partPath, WString()));
 }
 
 void CBtnFileGet::NextFile(CBtnCommandStateMgr* pMgr) {

@@ -2,9 +2,6 @@
 // folder, asking before it replaces a local item of the same name; and its events ("GetCall").
 #pragma once
 
-#include <atomic>
-#include <memory>
-
 #include "ftp/ftp_command.h"
 
 class CBtnCommandStateMgr;
@@ -51,7 +48,13 @@ class CBtnFileGet final : public CBtnFtpCommand {
   Conflict CheckLocalConflict(const WString& localPath);
   Conflict AskFolder(const WString& name);
   Conflict AskFile(const WString& localPath);
+  // The device's bytes go into a part file beside localPath, which replaces localPath only
+  // when the fetch succeeded (CommitFetch); a failed or abandoned fetch removes it.
   bool StartFetch(const WString& localPath);
+  // The get response's success: ERROR_SUCCESS once the part file took the local file's place.
+  DWORD CommitFetch();
+  // A fetch that will not be committed: its part file goes, the local file stays as it was.
+  void DiscardFetch();
   // The copy folder is not known yet: look again after a while, or close after the last look;
   // false when no wait could be started.
   bool WaitForCopyFolder();
@@ -70,6 +73,6 @@ class CBtnFileGet final : public CBtnFtpCommand {
   BYTE m_fKeepExisting = 0;
   WString m_destination;
   BYTE m_fMove;
-  // False once deleted: a prompt pumps messages, and an abort then may delete this command.
-  std::shared_ptr<std::atomic<bool>> m_pAlive;
+  WString m_localPath;
+  WString m_partPath;  // while a fetch is under way: its part file, removed with the command
 };

@@ -41,10 +41,6 @@ WString FillCounts(WString pattern, DWORD dwFirst, DWORD dwSecond) {
   return pattern;
 }
 
-void BringProgressToTop(CBtnCommandStateMgr* pMgr) {
-  if (auto pDlg = pMgr->GetProgressDlg()) pDlg->BringWindowToTop();
-}
-
 // Files still to send, shown when the job has no byte total.
 void ShowFilesLeft(CBtnCommandStateMgr* pMgr) {
   auto pDlg = pMgr->GetProgressDlg();
@@ -67,7 +63,6 @@ CBtnFilePut::CBtnFilePut(CFolderItem* pTarget, const WString& localPath, bool fS
       m_fMove(fMove ? 1 : 0) {}
 
 CBtnFilePut::~CBtnFilePut() {
-  m_pAlive->store(false);
   if (!m_duplicatePath.empty() && !DeleteFileW(m_duplicatePath.c_str()))
     ZelTrace("FtpPutFile DeleteFile(%ls) is failed 0x%x", m_duplicatePath.c_str(), GetLastError());
 }
@@ -84,8 +79,7 @@ bool CBtnFilePut::Execute() {
   CFolderItem* pFolder = pMgr->GetCurrentFolder();
   if (remoteName.empty() || !m_pTarget || !pFolder) {
     ZelTrace("FtpPutFile no name or folder for %ls", m_localPath.c_str());
-    pMgr->ShowError(ERROR_INVALID_NAME);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(ERROR_INVALID_NAME)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return false;
   }
   CFolderItem* pExisting = pFolder->FindChildByName(remoteName);
@@ -108,14 +102,11 @@ bool CBtnFilePut::Execute() {
 
 bool CBtnFilePut::AskFolder(const WString& remoteName) {
   CBtnCommandStateMgr* pMgr = m_pMgr;
-  const auto pAlive = m_pAlive;
   CBtnFolderReplaceDlg dialog(LoadResourceString(IDS_FTP_FOLDER_REPLACE, u"This folder already exists: ") + remoteName,
                               pMgr->GetOwnerWindow());
-  const DWORD dwResult = dialog.DoModal();
-  // The dialog pumped messages: an abort may have deleted this put and ended its job.
-  if (!pAlive->load()) return true;
-  BringProgressToTop(pMgr);
-  if (pMgr->IsJobStopped()) return true;
+  DWORD dwResult = 0;
+  // Another thread may have ended the job and deleted this put while the dialog was open.
+  if (!pMgr->PromptForCommand(*this, [&] { return dialog.DoModal(); }, &dwResult)) return true;
   switch (dwResult) {
     case CBtnFolderReplaceDlg::eMergeKeep:
       m_fSkipExisting = 1;
@@ -142,14 +133,12 @@ bool CBtnFilePut::AskFile(CFolderItem* pFolder, CFolderItem* pExisting, const WS
     if (MakeDuplicate(copyPath)) return Send();
     newName.clear();
   }
-  const auto pAlive = m_pAlive;
   for (;;) {
-    const DWORD dwResult = ShowReplaceDlg(pMgr->GetOwnerWindow(), m_localPath, pExisting, newName,
-                                          pMgr->GetFileCount(), m_fMove != 0);
-    // The prompt pumped messages: an abort may have deleted this put and ended its job.
-    if (!pAlive->load()) return true;
-    BringProgressToTop(pMgr);
-    if (pMgr->IsJobStopped()) return true;
+    // Made before the prompt: while it is open, the item and this put may go.
+    const ReplacePromptRequest request = MakePutReplaceRequest(pMgr->GetOwnerWindow(), m_localPath, pExisting, newName,
+                                                               pMgr->GetFileCount(), m_fMove != 0);
+    DWORD dwResult = 0;
+    if (!pMgr->PromptForCommand(*this, [&] { return ShowReplacePrompt(request); }, &dwResult)) return true;
     if ((dwResult & ~REPLACE_PROMPT_FOR_ALL) == REPLACE_PROMPT_KEEP_BOTH && !MakeDuplicate(copyPath)) {
       newName.clear();  // asked again without the keep-both choice
       continue;
@@ -182,8 +171,7 @@ bool CBtnFilePut::Send() {
   if (rc == ORV_SUCCESS) rc = pApi->SetOnFtpAbortResponseCallback(&CBtnCommandStateMgr::OnAbortResponse, pMgr);
   if (rc == ORV_SUCCESS) rc = pApi->SetOnFtpProgressCallback(&CBtnCommandStateMgr::OnFtpProgressCallback, pMgr);
   if (rc != ORV_SUCCESS) {
-    pMgr->ShowError(rc);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(rc)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return false;
   }
   ULONGLONG ullSize = 0;
@@ -197,8 +185,7 @@ bool CBtnFilePut::Send() {
   ZelTrace("FtpPutFile %ls", m_localPath.c_str());
   rc = pApi->FtpPutFile(pMgr->GetFtpConnection(), m_localPath.c_str());
   if (rc != ORV_SUCCESS) {
-    pMgr->ShowError(rc);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(rc)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return false;
   }
   if (auto pDlg = pMgr->GetProgressDlg()) {
@@ -227,8 +214,7 @@ void CBtnFilePut::OnPutResponse(void* pUserData, DWORD hConnection, DWORD result
   if (!pHead) return;
   if (result != ORV_SUCCESS) {
     // Only a file the device took is recorded (and, when moving, deleted locally).
-    pMgr->ShowError(result);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(result)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return;
   }
   ULONGLONG ullSize = 0;
@@ -287,8 +273,8 @@ BOOL QueryLocalFileSize(const WString& path, ULONGLONG* pullSize) {
   return TRUE;
 }
 
-DWORD ShowReplaceDlg(HWND hwndParent, const WString& localPath, CFolderItem* pExisting, const WString& newName,
-                     DWORD dwFileCount, bool fMove) {
+ReplacePromptRequest MakePutReplaceRequest(HWND hwndParent, const WString& localPath, CFolderItem* pExisting,
+                                           const WString& newName, DWORD dwFileCount, bool fMove) {
   ReplacePromptRequest request;
   request.hwndParent = hwndParent;
   request.destination = DescribeRemoteFile(pExisting);
@@ -296,5 +282,5 @@ DWORD ShowReplaceDlg(HWND hwndParent, const WString& localPath, CFolderItem* pEx
   request.newName = newName;
   request.dwFileCount = dwFileCount;
   request.fMove = fMove;
-  return ShowReplacePrompt(request);
+  return request;
 }

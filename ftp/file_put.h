@@ -3,10 +3,8 @@
 // the put response that records the sent file in the folder tree.
 #pragma once
 
-#include <atomic>
-#include <memory>
-
 #include "ftp/ftp_command.h"
+#include "ftp/replace_prompt.h"
 
 class CBtnCommandStateMgr;
 
@@ -58,16 +56,13 @@ class CBtnFilePut final : public CBtnFtpCommand {
   WString m_duplicatePath;  // the keep-both copy this put made, removed with the put
   BYTE m_fSkipExisting;
   BYTE m_fMove;
-  // Cleared by the destructor: a prompt (which pumps messages) learns from its own copy that a
-  // ClearCommands of this put's manager deleted the put meanwhile.
-  std::shared_ptr<std::atomic<bool>> m_pAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 // The size of a local file (FALSE when it is not there), read without searching its folder:
 // a send of many files from one folder stays linear.
 BOOL QueryLocalFileSize(const WString& path, ULONGLONG* pullSize);
 
-// The file prompt of a send: button 1000 shows the remote item, 1001 the local file, 1002
-// (with a new name) keeps both. A REPLACE_PROMPT_* result.
-DWORD ShowReplaceDlg(HWND hwndParent, const WString& localPath, CFolderItem* pExisting, const WString& newName,
-                     DWORD dwFileCount, bool fMove);
+// The file prompt of a send (for ShowReplacePrompt): button 1000 shows the remote item, 1001
+// the local file, 1002 (with a new name) keeps both.
+ReplacePromptRequest MakePutReplaceRequest(HWND hwndParent, const WString& localPath, CFolderItem* pExisting,
+                                           const WString& newName, DWORD dwFileCount, bool fMove);

@@ -4,12 +4,11 @@
 #include "core/res_string.h"
 #include "core/rez_utils.h"
 #include "core/trace.h"
-#include "ftp/command_state_mgr.h"
 #include "ftp/file_transfer_hidden_wnd.h"
 #include "ftp/file_transfer_notify_wnd.h"
 #include "platform/ui/progress_dialog.h"
 
-CFileTransferDlg::CFileTransferDlg(CBtnCommandStateMgr* pMgr) : m_pMgr(pMgr) {
+CFileTransferDlg::CFileTransferDlg(IFileTransferOwner* pOwner) : m_pOwner(pOwner) {
   ZelTrace("CFileTransferDlg::CFileTransferDlg");
 }
 
@@ -28,7 +27,7 @@ void CFileTransferDlg::Animate(eMode eNewMode) {
   static constexpr const char* kNames[] = {"", "CFileTransferDlg::AnimateCopy", "CFileTransferDlg::AnimateSearch",
                                            "CFileTransferDlg::AnimateDelete"};
   ZelTrace(kNames[eNewMode]);
-  const HWND hwndOwner = m_pMgr->GetOwnerWindow();  // the manager's lock before the window's
+  const HWND hwndOwner = m_pOwner->GetOwnerWindow();  // the owner's lock before the window's
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_eMode == eNewMode) return;
   CoCreateDialog();
@@ -124,7 +123,7 @@ double CFileTransferDlg::GetFilesLeft() {
 bool CFileTransferDlg::StopWhenCancelled(const char* pszTrace) {
   if (!IsAborted()) return false;
   ZelTrace(pszTrace);
-  m_pMgr->RequestAbortAtNextStep();
+  m_pOwner->RequestAbortAtNextStep();
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_eMode = eNotStarted;
   if (m_pDialog) m_pDialog->StopProgressDialog();
@@ -161,11 +160,11 @@ bool CFileTransferDlg::IncrementProgress(double dValue) {
 
 bool CFileTransferDlg::ShowWindow() {
   ZelTrace("CFileTransferDlg::ShowWindow");
-  const HWND hwndOwner = m_pMgr->GetOwnerWindow();
+  const HWND hwndOwner = m_pOwner->GetOwnerWindow();
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   CoCreateDialog();
-  if (!m_pNotifyWnd) m_pNotifyWnd = CFileTransferNotifyWnd::Create(m_pMgr, hwndOwner);
-  if (!m_hHiddenWnd) m_hHiddenWnd = FileTransfer_CreateWnd(m_pMgr);
+  if (!m_pNotifyWnd) m_pNotifyWnd = CFileTransferNotifyWnd::Create(m_pOwner, hwndOwner);
+  if (!m_hHiddenWnd) m_hHiddenWnd = FileTransfer_CreateWnd(m_pOwner);
   return true;
 }
 

@@ -9,10 +9,11 @@
 
 #include "platform/base/win_types.h"
 
+#include "ftp/file_transfer_owner.h"
+
 namespace zel::ui {
 class ProgressDialog;
 }
-class CBtnCommandStateMgr;
 class CFileTransferNotifyWnd;
 
 // Resource strings of the path line: "From " and " to ".
@@ -35,15 +36,15 @@ struct FileTransferRateRecord {
   DWORD dwLastUpdateTick = 0;
 };
 
-// Calls come from the job's thread and from SDK threads (under the manager's lock); the
-// window's own lock keeps its members and the dialog model to one thread at a time. The
-// manager holds the window by shared ownership, so a caller's window outlives a reset on
-// another thread that forgets it.
+// Calls come from the job's thread and from SDK threads (under the owner's lock); the
+// window's own lock keeps its members and the dialog model to one thread at a time, and is
+// never held while the window calls its owner. The owner holds the window by shared
+// ownership, so a caller's window outlives a reset on another thread that forgets it.
 class CFileTransferDlg {
  public:
   enum eMode : DWORD { eNotStarted = 0, eCopy = 1, eSearch = 2, eDelete = 3 };
 
-  explicit CFileTransferDlg(CBtnCommandStateMgr* pMgr);
+  explicit CFileTransferDlg(IFileTransferOwner* pOwner);
   ~CFileTransferDlg();
   CFileTransferDlg(const CFileTransferDlg&) = delete;
   CFileTransferDlg& operator=(const CFileTransferDlg&) = delete;
@@ -72,7 +73,7 @@ class CFileTransferDlg {
   bool SetProgressStatus(double dFilesLeft);
   // Below 1: the fraction done of the current step; 1 and more: the percentage of the job.
   bool IncrementProgress(double dValue);
-  // Both answer false when they saw a user cancel: the dialog stops and the manager aborts the
+  // Both answer false when they saw a user cancel: the dialog stops and the owner aborts the
   // job at its next step (RequestAbortAtNextStep), so the calling command is not deleted under
   // it and may finish its step.
 
@@ -102,14 +103,14 @@ class CFileTransferDlg {
   void Animate(eMode eNewMode);
   void CoCreateDialog();  // the model on first use; lock held
   bool Started() const { return m_eMode != eNotStarted && m_pDialog; }
-  // When the user cancelled: stops the dialog and asks the manager for the abort; true then.
+  // When the user cancelled: stops the dialog and asks the owner for the abort; true then.
   // Lock not held.
   bool StopWhenCancelled(const char* pszTrace);
   void SetProgressPosition(double dPosition);  // lock held
   void CloseWindows();  // lock held
 
   std::recursive_mutex m_lock;
-  CBtnCommandStateMgr* m_pMgr;
+  IFileTransferOwner* m_pOwner;
   std::unique_ptr<zel::ui::ProgressDialog> m_pDialog;
   WString m_strWindowText;
   WString m_strDestination;

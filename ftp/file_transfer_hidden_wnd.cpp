@@ -2,7 +2,6 @@
 #include "ftp/file_transfer_hidden_wnd.h"
 
 #include "core/trace.h"
-#include "ftp/command_state_mgr.h"
 #include "platform/base/last_error.h"
 #include "platform/base/win_error.h"
 #include "platform/kernel/thread.h"
@@ -22,7 +21,7 @@ UINT StackDownMessage() {
 }
 }  // namespace
 
-HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr) {
+HWND FileTransfer_CreateWnd(IFileTransferOwner* pOwner) {
   static constexpr char kFunction[] = "FileTransfer_CreateWnd";
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -43,7 +42,7 @@ HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr) {
     return nullptr;
   }
   SetLastError(ERROR_SUCCESS);
-  if (SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pMgr)) == 0 &&
+  if (SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pOwner)) == 0 &&
       GetLastError() != ERROR_SUCCESS) {
     ZelTrace("%hs: SetWindowLongPtr failed. err=%d", kFunction, static_cast<int>(GetLastError()));
     DestroyWindow(hwnd);  // made on this thread just now: nothing else knows it
@@ -56,8 +55,8 @@ HWND FileTransfer_CreateWnd(CBtnCommandStateMgr* pMgr) {
 LRESULT FileTransfer_WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ZelTrace("%hs: message=0x%x", "FileTransfer_WndProc", msg);
   if (msg == StackResumeMessage() || msg == StackDownMessage()) {
-    if (auto* pMgr = reinterpret_cast<CBtnCommandStateMgr*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-      pMgr->CloseOnError(false, false);
+    if (auto* pOwner = reinterpret_cast<IFileTransferOwner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+      pOwner->CloseForStackChange();
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

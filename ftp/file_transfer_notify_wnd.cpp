@@ -2,7 +2,6 @@
 #include "ftp/file_transfer_notify_wnd.h"
 
 #include "core/trace.h"
-#include "ftp/command_state_mgr.h"
 #include "platform/kernel/thread.h"
 #include "platform/module/module.h"
 #include "platform/window/message_queue.h"
@@ -15,7 +14,7 @@ constexpr WCHAR kNotifyClass[] = u"FileTransferNotifyWnd";
 using Holder = std::shared_ptr<CFileTransferNotifyWnd>;
 }  // namespace
 
-std::shared_ptr<CFileTransferNotifyWnd> CFileTransferNotifyWnd::Create(CBtnCommandStateMgr* pMgr, HWND hwndOwner) {
+std::shared_ptr<CFileTransferNotifyWnd> CFileTransferNotifyWnd::Create(IFileTransferOwner* pOwner, HWND hwndOwner) {
   if (hwndOwner == nullptr || !IsWindow(hwndOwner)) return nullptr;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -24,7 +23,7 @@ std::shared_ptr<CFileTransferNotifyWnd> CFileTransferNotifyWnd::Create(CBtnComma
   wc.hbrBackground = SystemColorBrush(COLOR_WINDOW);
   wc.lpszClassName = kNotifyClass;
   RegisterClassExW(&wc);  // already registered by an earlier window: the same class
-  std::shared_ptr<CFileTransferNotifyWnd> pWnd(new CFileTransferNotifyWnd(pMgr));
+  std::shared_ptr<CFileTransferNotifyWnd> pWnd(new CFileTransferNotifyWnd(pOwner));
   const HWND hwnd = CreateWindowExW(0, kNotifyClass, u"", WS_CHILD, 0, 0, 20, 20, hwndOwner,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(FILETRANSFER_NOTIFY_WND_ID)),
                                     wc.hInstance, nullptr);
@@ -49,8 +48,7 @@ void CFileTransferNotifyWnd::OnDestroy() {
   // Once: a window that goes disarms itself.
   if (!m_fArmed.exchange(false)) return;
   ZelTrace("Notify ExecuteAbortFTPCmd");
-  m_pMgr->SetAbortRequested(true);
-  m_pMgr->ExecuteAbortFTPCmd();
+  m_pOwner->AbortForClosedOwner();
 }
 
 LRESULT CFileTransferNotifyWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -28,9 +28,16 @@ CFolderItem::CFolderItem() : m_nIndex(g_nNextIndex.fetch_add(1)) {
 }
 
 CFolderItem::~CFolderItem() {
+  // The children go outside this item's lock: no one reaches an item that is being deleted,
+  // and a deep tree would otherwise hold one lock per level at once.
+  std::vector<std::unique_ptr<CFolderItem>> children;
   {
     CScopedLock lock(&m_cs);
-    m_arrChildren.clear();
+    children.swap(m_arrChildren);
+  }
+  children.clear();
+  {
+    CScopedLock lock(&m_cs);
     if (m_pidl != nullptr) {
       IFolderAppsBridge* pBridge = GetFolderAppsBridge();
       if (pBridge != nullptr && pBridge->IsDeviceUp() && !IsShellSuppressed())

@@ -86,8 +86,7 @@ bool CBtnFtpOpen::Execute() {
     }
     if (rc != ORV_SUCCESS) {
       ZelTrace("CBtnFtpOpen::Execute: ZELAPPS_GapGetAvailableServices 2 failed. rc=0x%x", rc);
-      pMgr->ShowError(rc);
-      return EndJob();
+      return pMgr->ShowError(rc) ? EndJob() : false;
     }
   }
   if (!pService) {
@@ -104,8 +103,7 @@ bool CBtnFtpOpen::Execute() {
       ZelTrace("FTP Service found in service discovery");
   }
   if (!pService) {
-    pMgr->ShowResString(IDS_FTP_NO_SERVICE);
-    return EndJob();
+    return pMgr->ShowResString(IDS_FTP_NO_SERVICE) ? EndJob() : false;
   }
   COrvAPI* pApi = pMgr->GetOrvApi();
   ZelTrace("SetOnFtpOpenResponseCallback +");
@@ -113,16 +111,14 @@ bool CBtnFtpOpen::Execute() {
   ZelTrace("SetOnFtpOpenResponseCallback -");
   if (rc != ORV_SUCCESS) {
     ZelTrace("ERROR SetOnFtpOpenResponseCallback ");
-    pMgr->ShowError(rc);
-    return EndJob();
+    return pMgr->ShowError(rc) ? EndJob() : false;
   }
   ZelTrace("+ SetOnFtpAbortResponseCallback ");
   rc = pApi->SetOnFtpAbortResponseCallback(&CBtnCommandStateMgr::OnAbortResponse, pMgr);
   ZelTrace("- SetOnFtpAbortResponseCallback ");
   if (rc != ORV_SUCCESS) {
     ZelTrace("error SetOnFtpAbortResponseCallback ");
-    pMgr->ShowError(rc);
-    return EndJob();
+    return pMgr->ShowError(rc) ? EndJob() : false;
   }
   // The record's name is device data: bounded to its field whatever the record holds.
   char szServiceName[ORV_SERVICE_NAME_LEN];
@@ -134,13 +130,11 @@ bool CBtnFtpOpen::Execute() {
   ZelTrace("FtpOpenConnection-");
   if (rc != ORV_SUCCESS) {
     ZelTrace("ERROR FtpOpenConnection");
-    pMgr->ShowError(rc);
-    return EndJob();
+    return pMgr->ShowError(rc) ? EndJob() : false;
   }
   if (hConnection == 0) {
     ZelTrace("FtpOpenConnection err");
-    pMgr->ShowResString(IDS_FTP_NO_HANDLE);
-    return EndJob();
+    return pMgr->ShowResString(IDS_FTP_NO_HANDLE) ? EndJob() : false;
   }
   ZelTrace("FtpOpenConnection hFtp");
   // Under the manager's lock (Execute holds it), so the response cannot find the handle unset.
@@ -191,12 +185,13 @@ void CBtnFtpOpen::OnOpenResponse(void* pUserData, DWORD hConnection, DWORD resul
   if (hConnection != pMgr->GetFtpConnection()) return;
   if (result != ORV_SUCCESS) {
     ZelTrace("FTPOnOpenCallback error");
+    bool fSameJob = true;
     if (!pMgr->IsErrorBoxShown()) {
       pMgr->SetErrorBoxShown(true);
-      pMgr->ShowError(result);
+      fSameJob = pMgr->ShowError(result);
       pMgr->SetErrorBoxShown(false);
     }
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (fSameJob) OnEvent(pMgr, FTP_EVENT_FAILED);
     return;
   }
   ZelTrace("FTPOnOpenCallback succes");

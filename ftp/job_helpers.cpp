@@ -1,26 +1,14 @@
 // What several job entries and their commands share: the Re-list step (a folder whose
-// listing is cached keeps it, as the commands that change it update the tree themselves),
-// the message of a failed request on one item, and the job's progress window.
+// listing is cached keeps it, as the commands that change it update the tree themselves)
+// and the job's progress window.
 #include "ftp/command_state_mgr.h"
 #include "ftp/connection_commands.h"
 #include "ftp/file_transfer_dlg.h"
 #include "ftp/folder_item.h"
-#include "ftp/ftp_apps_link.h"
 
 void CBtnCommandStateMgr::AddRelistCommand(CFolderItem* pFolder) {
   if (pFolder->GetState() != CFolderItem::eListedCached)
     AddCommand(new CBtnFolderListing(pFolder, CBtnFolderListing::eThisFolder));
-}
-
-void CBtnCommandStateMgr::ShowItemError(CFolderItem* pItem, DWORD dwCode) {
-  RecordJobFailure(dwCode);
-  IFtpAppsBridge* pBridge = GetFtpAppsBridge();
-  if (!pBridge || !pItem) return;
-  WString text = pItem->GetParent() ? pItem->GetParent()->GetFullPath() : WString();
-  text += pItem->GetDisplayName();
-  text += u"\n";
-  text += pBridge->GetAppsErrorText(dwCode);
-  pBridge->BtMessageBox(GetOwnerWindow(), text);
 }
 
 std::shared_ptr<CFileTransferDlg> CBtnCommandStateMgr::OpenJobProgressDlg(const WString& title) {

@@ -27,8 +27,12 @@ inline constexpr UINT IDS_FTP_RENAME_EXISTS = 11298;
 inline constexpr DWORD kRenameSteps = 5;
 constexpr std::u16string_view kBadNameChars = u"\\/:*?\"<>|";
 
-void ShowRenameError(const WString& text) {
-  MessageBoxW(nullptr, text.c_str(), LoadResourceString(IDS_FTP_RENAME_CAPTION, nullptr).c_str(), MB_OK | MB_ICONERROR);
+// The entry holds the manager's lock; the box is shown without it.
+void ShowRenameError(CBtnCommandStateMgr& mgr, const WString& text) {
+  const WString caption = LoadResourceString(IDS_FTP_RENAME_CAPTION, nullptr);
+  mgr.ShowUnlocked([&] {
+    return static_cast<DWORD>(MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR));
+  });
 }
 }  // namespace
 
@@ -41,17 +45,17 @@ bool CBtnCommandStateMgr::ExecuteRenameCmd(CFolderItem* pFolder, const WString& 
   lock.Lock();
   CBtRezUtils rez;
   if (!pFolder->IsFolder()) {
-    ShowRenameError(LoadResourceString(IDS_FTP_RENAME_NOT_FOLDER, nullptr));
+    ShowRenameError(*this, LoadResourceString(IDS_FTP_RENAME_NOT_FOLDER, nullptr));
     return false;
   }
   if (pFolder->GetChildCount() > 0) {
-    ShowRenameError(LoadResourceString(IDS_FTP_RENAME_NOT_EMPTY, nullptr));
+    ShowRenameError(*this, LoadResourceString(IDS_FTP_RENAME_NOT_EMPTY, nullptr));
     return false;
   }
   // Control characters and names of dots and blanks only are refused the same way: the new
   // name goes to the device and into the tree as one path component.
   if (name.find_first_of(kBadNameChars) != WString::npos || !IsSafeRemoteName(name)) {
-    ShowRenameError(LoadResourceString(IDS_FTP_RENAME_BAD_CHARS, nullptr) + WString(23, u' ') + WString(kBadNameChars));
+    ShowRenameError(*this, LoadResourceString(IDS_FTP_RENAME_BAD_CHARS, nullptr) + WString(23, u' ') + WString(kBadNameChars));
     return false;
   }
   const WString oldName = pFolder->GetDisplayName();
@@ -59,7 +63,7 @@ bool CBtnCommandStateMgr::ExecuteRenameCmd(CFolderItem* pFolder, const WString& 
   CFolderItem* pParent = pFolder->GetParent();
   if (pParent == nullptr) return false;
   if (pParent->FindChildByName(name)) {
-    ShowRenameError(LoadResourceString(IDS_FTP_RENAME_EXISTS, nullptr));
+    ShowRenameError(*this, LoadResourceString(IDS_FTP_RENAME_EXISTS, nullptr));
     return false;
   }
   ClearCommands();

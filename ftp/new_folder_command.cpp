@@ -38,8 +38,7 @@ bool CBtnNewFolder::Execute() {
     if (rc == ORV_SUCCESS) rc = pApi->FtpCreateFolder(hConnection, m_strName.c_str());
   }
   if (rc == ORV_SUCCESS) return true;
-  pMgr->ShowError(rc);
-  OnEvent(pMgr, FTP_EVENT_FAILED);
+  if (pMgr->ShowError(rc)) OnEvent(pMgr, FTP_EVENT_FAILED);
   return false;
 }
 
@@ -54,8 +53,7 @@ void CBtnNewFolder::OnCreateResponse(void* pUserData, DWORD hConnection, DWORD r
   lock.Lock();
   if (hConnection != pMgr->GetFtpConnection()) return;
   if (result != ORV_SUCCESS) {
-    pMgr->ShowError(result);
-    OnEvent(pMgr, FTP_EVENT_FAILED);
+    if (pMgr->ShowError(result)) OnEvent(pMgr, FTP_EVENT_FAILED);
     return;
   }
   CFolderItem* pParent = pMgr->GetCurrentFolder();

@@ -1,143 +1,19 @@
-// The line reader of the PIM formats. Files are read from the caller's stream (in runs from
-// its buffer), with one byte of look-ahead for folded lines.
+// The line reader of the PIM formats. Blocks of the stream are read into the reader's own
+// buffer and lines are found there with memchr; the look-ahead for folded lines looks at the
+// block too, so nothing is ever pushed back into the stream.
 #include "pim/line_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "pim/byte_set.h"
 #include "pim/osif_alloc.h"
+#include "pim/osif_log.h"
 #include "pim/osif_text.h"
 #include "pim/record_arena.h"
 
 namespace {
-
-// The text of the line being read, in a buffer each reading thread keeps (large ones are given
-// back); the caller reads it in place or gets an exact copy. After a failed growth it keeps consuming input but
-// stores nothing.
-struct LineBuffer {
-  static constexpr size_t kKeptCapacity = 64 * 1024;
-  static constexpr size_t kMostBytes = OSIF_MAX_LINE_BYTES + 1;
-  char* data = nullptr;
-  size_t length = 0;
-  size_t capacity = 0;
-  bool failed = false;
-
-  static LineBuffer& OfThread() {
-    thread_local LineBuffer buffer;
-    return buffer;
-  }
-  static LineBuffer& Start() {
-    LineBuffer& buffer = OfThread();
-    // A large buffer is given back once the line it held is no longer used.
-    if (buffer.capacity > kKeptCapacity) {
-      OSIF_Free(buffer.data);
-      buffer.data = nullptr;
-      buffer.capacity = 0;
-    }
-    buffer.length = 0;
-    buffer.failed = false;
-    return buffer;
-  }
-  ~LineBuffer() { OSIF_Free(data); }
-
-  // Room for `needed` bytes, never more than a line may hold and its terminator.
-  bool Reserve(size_t needed) {
-    if (needed <= capacity) return true;
-    if (needed > kMostBytes) return false;
-    size_t grown = capacity == 0 ? 256 : capacity * 2;
-    while (grown < needed) grown *= 2;
-    if (grown > kMostBytes) grown = kMostBytes;
-    RecordArenaFill outlivesRecords(nullptr);
-    char* bigger = static_cast<char*>(OSIF_Alloc(grown));
-    if (bigger == nullptr) {
-      failed = true;
-      return false;
-    }
-    if (length > 0) std::memcpy(bigger, data, length);
-    OSIF_Free(data);
-    data = bigger;
-    capacity = grown;
-    return true;
-  }
-  // Bytes past the longest line are dropped.
-  void Append(char c) {
-    if (length + 1 < capacity || (!failed && Reserve(length + 2))) data[length++] = c;
-  }
-  // The text, terminated, in the buffer itself; none when memory ran out.
-  char* View() {
-    if (failed || !Reserve(length + 1)) return nullptr;
-    data[length] = '\0';
-    return data;
-  }
-  // A copy of the text for the caller; none when memory ran out.
-  char* Release() {
-    const char* text = View();
-    return text != nullptr ? OSIF_StrNDup(text, length) : nullptr;
-  }
-};
-
-// Whether c ends the line: LF, CR, CR LF (the LF is consumed) or the end of the file.
-bool EndsLine(FILE* file, int c) {
-  if (c == EOF || c == '\n') return true;
-  if (c != '\r') return false;
-  const int next = getc_unlocked(file);
-  if (next != '\n' && next != EOF) ungetc(next, file);
-  return true;
-}
-
-// Appends one physical line.
-void ReadPhysicalLine(FILE* file, LineBuffer& buffer) {
-  for (;;) {
-    // Bytes go straight into the room the buffer has; Append grows it once that is used up.
-    char* out = buffer.data + buffer.length;
-    char* const end = buffer.capacity > 0 ? buffer.data + buffer.capacity - 1 : out;
-    // The bytes the stream already holds (glibc keeps them between _IO_read_ptr and
-    // _IO_read_end) are taken in one run up to the line end; the byte loop refills the stream.
-    const size_t held = static_cast<size_t>(file->_IO_read_end - file->_IO_read_ptr);
-    if (held > 0 && out < end) {
-      const char* ahead = file->_IO_read_ptr;
-      const void* lineFeed = std::memchr(ahead, '\n', held);
-      size_t run = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - ahead) : held;
-      if (const void* cr = std::memchr(ahead, '\r', run)) run = static_cast<size_t>(static_cast<const char*>(cr) - ahead);
-      if (run > static_cast<size_t>(end - out)) run = static_cast<size_t>(end - out);
-      std::memcpy(out, ahead, run);
-      out += run;
-      file->_IO_read_ptr += run;
-    }
-    int c = EOF;
-    bool stopped = false;
-    while (out < end) {
-      c = getc_unlocked(file);
-      if (c == EOF || c == '\n' || c == '\r') {
-        stopped = true;
-        break;
-      }
-      *out++ = static_cast<char>(c);
-    }
-    buffer.length = static_cast<size_t>(out - buffer.data);
-    if (!stopped) c = getc_unlocked(file);
-    if (EndsLine(file, c)) return;
-    buffer.Append(static_cast<char>(c));
-  }
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Whether the next line is a folded continuation (it starts with a blank, which is consumed).
-// The byte is looked at in the stream's buffer when it holds one, without a read and push-back.
-bool ContinuesFolded(FILE* file) {
-  if (file->_IO_read_ptr < file->_IO_read_end) {
-    if (!IsBlank(*file->_IO_read_ptr)) return false;
-    ++file->_IO_read_ptr;
-    return true;
-  }
-  const int next = getc_unlocked(file);
-  if (next == ' ' || next == '\t') return true;
-  if (next != EOF) ungetc(next, file);
-  return false;
-}
-
 // The encodings the name and parameters (the text before the first ":") name, in any case.
 struct HeadEncoding {
   bool quotedPrintable = false;
@@ -166,64 +42,177 @@ HeadEncoding EncodingOfHead(const char* text, size_t length) {
   }
   return found;
 }
+}  // namespace
 
-// BASE64 lines lose their surrounding blanks before they are joined.
-void TrimBase64Piece(LineBuffer& buffer, size_t pieceStart) {
-  if (buffer.failed) return;
-  while (buffer.length > pieceStart && IsBlank(buffer.data[buffer.length - 1])) --buffer.length;
-  size_t lead = pieceStart;
-  while (lead < buffer.length && IsBlank(buffer.data[lead])) ++lead;
-  if (lead > pieceStart) {
-    std::memmove(buffer.data + pieceStart, buffer.data + lead, buffer.length - lead);
-    buffer.length -= lead - pieceStart;
+LineReader::LineBuffer::~LineBuffer() { OSIF_Free(data); }
+
+// A large buffer is given back once the line it held is no longer used.
+void LineReader::LineBuffer::GiveBack() {
+  OSIF_Free(data);
+  data = nullptr;
+  capacity = 0;
+}
+
+bool LineReader::LineBuffer::Grow(size_t needed) {
+  constexpr size_t kMostLineBytes = OSIF_MAX_LINE_BYTES + 1;  // with the terminator
+  if (failed || needed > kMostLineBytes) return false;
+  size_t grown = capacity == 0 ? 256 : capacity * 2;
+  while (grown < needed) grown *= 2;
+  if (grown > kMostLineBytes) grown = kMostLineBytes;
+  RecordArenaFill outlivesRecords(nullptr);
+  char* bigger = static_cast<char*>(OSIF_Alloc(grown));
+  if (bigger == nullptr) {
+    failed = true;
+    return false;
+  }
+  if (length > 0) std::memcpy(bigger, data, length);
+  OSIF_Free(data);
+  data = bigger;
+  capacity = grown;
+  return true;
+}
+
+// A copy of the text for the caller; none when memory ran out.
+char* LineReader::LineBuffer::Release() {
+  const char* text = View();
+  return text != nullptr ? OSIF_StrNDup(text, length) : nullptr;
+}
+
+LineReader::LineReader(FILE* file) : m_file(file) {
+  RecordArenaFill outlivesRecords(nullptr);
+  m_block = static_cast<char*>(OSIF_Alloc(OSIF_READ_BLOCK_BYTES));
+  // Without a stream there is nothing to read; without a block every line reports no memory.
+  if (m_file == nullptr || m_block == nullptr) m_ended = true;
+}
+
+LineReader::~LineReader() {
+  // The bytes read ahead go back to the stream; one that cannot seek keeps them lost, as any
+  // buffered reader of it would.
+  const size_t unread = m_filled - m_position;
+  if (unread > 0) std::fseek(m_file, -static_cast<long>(unread), SEEK_CUR);
+  OSIF_Free(m_block);
+}
+
+// The next block, once the last one is used up; false at the end of the input. A stream that
+// ended or failed is not read again: the bytes it gave are read, then the input ends.
+bool LineReader::Fill() {
+  if (m_ended) return false;
+  m_position = 0;
+  m_filled = m_streamDone ? 0 : std::fread(m_block, 1, OSIF_READ_BLOCK_BYTES, m_file);
+  if (!m_streamDone && std::ferror(m_file)) {
+    m_readFailed = true;
+    OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Cannot read the file: %s", std::strerror(errno));
+  }
+  m_streamDone = m_readFailed || std::feof(m_file);
+  if (m_filled == 0) {
+    m_ended = true;
+    return false;
+  }
+  const void* lineFeed = std::memchr(m_block, '\n', m_filled);
+  m_lineFeed = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - m_block) : m_filled;
+  return true;
+}
+
+// Appends one physical line: LF, CR, CR LF (across blocks too) or the end of the input ends it.
+LineReader::Piece LineReader::ReadPhysicalLine() {
+  Piece piece;
+  for (;;) {
+    if (m_position == m_filled && !Fill()) return piece;
+    if (m_lineFeed < m_position) {
+      const void* lineFeed = std::memchr(m_block + m_position, '\n', m_filled - m_position);
+      m_lineFeed = lineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(lineFeed) - m_block) : m_filled;
+    }
+    // The next line feed is known, so a carriage return is looked for only up to it.
+    size_t stop = m_lineFeed;
+    if (const void* cr = std::memchr(m_block + m_position, '\r', stop - m_position))
+      stop = static_cast<size_t>(static_cast<const char*>(cr) - m_block);
+    if (stop > m_position) {
+      m_line.Append(m_block + m_position, stop - m_position);
+      piece.bytes += stop - m_position;
+      piece.last = m_block[stop - 1];
+    }
+    m_position = stop;
+    if (m_position == m_filled) continue;  // the line goes on in the next block
+    const char end = m_block[m_position++];
+    if (end == '\r' && NextByteIs('\n')) ++m_position;
+    return piece;
   }
 }
 
-}  // namespace
-
-char* ReadRawLine(FILE* file) {
-  LineBuffer& buffer = LineBuffer::Start();
-  ReadPhysicalLine(file, buffer);
-  return buffer.Release();
+// BASE64 lines lose their surrounding blanks before they are joined.
+void LineReader::TrimBase64Piece(size_t pieceStart) {
+  LineBuffer& line = m_line;
+  if (line.failed) return;
+  while (line.length > pieceStart && IsBlank(line.data[line.length - 1])) --line.length;
+  size_t lead = pieceStart;
+  while (lead < line.length && IsBlank(line.data[lead])) ++lead;
+  if (lead > pieceStart) {
+    std::memmove(line.data + pieceStart, line.data + lead, line.length - lead);
+    line.length -= lead - pieceStart;
+  }
 }
 
-char* ReadLogicalLine(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst) {
-  if (ReadLogicalLineInPlace(file, encodingFlags, stopOnEmptyFirst) == nullptr) return nullptr;
-  return LineBuffer::OfThread().Release();
+// A cut line is named by its start (the property name, as far as the name buffer holds it).
+void LineReader::ReportCut() {
+  size_t named = 0;
+  while (named < m_line.length && named + 1 < OSIF_NAME_CHARS && m_line.data[named] != ';' &&
+         m_line.data[named] != ':' && m_line.data[named] != '\0')
+    ++named;
+  OSIF_Log(OSIF_LOG_WARNING, "OSIF:  Warning - Line '%.*s' longer than %zu bytes: its last %zu bytes were dropped",
+           static_cast<int>(named), m_line.data != nullptr ? m_line.data : "", OSIF_MAX_LINE_BYTES, m_line.dropped);
 }
 
-char* ReadLogicalLineInPlace(FILE* file, const BYTE* encodingFlags, bool stopOnEmptyFirst) {
-  LineBuffer& buffer = LineBuffer::Start();
-  ReadPhysicalLine(file, buffer);
+char* LineReader::ReadRawLine() {
+  if (m_block == nullptr) return nullptr;
+  m_line.Start();
+  ReadPhysicalLine();
+  if (m_line.dropped > 0) ReportCut();
+  return m_line.Release();
+}
+
+char* LineReader::ReadLogicalLine(const BYTE* encodingFlags, bool stopOnEmptyFirst) {
+  if (ReadLogicalLineInPlace(encodingFlags, stopOnEmptyFirst) == nullptr) return nullptr;
+  return m_line.Release();
+}
+
+char* LineReader::ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnEmptyFirst) {
+  if (m_block == nullptr) return nullptr;
+  LineBuffer& line = m_line;
+  line.Start();
+  Piece piece = ReadPhysicalLine();
 
   bool quotedPrintable = false;
   bool base64 = false;
   if (encodingFlags != nullptr) {
     quotedPrintable = (*encodingFlags & OSIF_LINE_QUOTED_PRINTABLE) != 0;
     base64 = (*encodingFlags & OSIF_LINE_BASE64) != 0;
-  } else if (!buffer.failed && buffer.length > 0) {
-    buffer.data[buffer.length] = '\0';  // a physical line leaves room for it
-    const HeadEncoding head = EncodingOfHead(buffer.data, buffer.length);
+  } else if (!line.failed && line.length > 0) {
+    line.data[line.length] = '\0';  // a physical line leaves room for it
+    const HeadEncoding head = EncodingOfHead(line.data, line.length);
     quotedPrintable = head.quotedPrintable;
     base64 = head.base64;
   }
-  if (stopOnEmptyFirst && buffer.length == 0) return buffer.View();
+  if (stopOnEmptyFirst && line.length == 0) return line.View();
 
   size_t pieceStart = 0;
   for (;;) {
     if (quotedPrintable) {
       // A soft line break: the final "=" goes and the next physical line continues this one.
-      const size_t pieceLength = buffer.length - pieceStart;
-      if (buffer.failed || pieceLength < 2 || buffer.data[buffer.length - 1] != '=') break;
-      --buffer.length;
+      // The piece as read decides, so a line cut or not stored still joins its continuations.
+      if (piece.bytes < 2 || piece.last != '=') break;
+      if (line.dropped > 0)
+        --line.dropped;  // the "=" was among the dropped bytes
+      else if (!line.failed)
+        --line.length;
     } else {
-      if (base64) TrimBase64Piece(buffer, pieceStart);
-      if (!ContinuesFolded(file)) break;
+      if (base64) TrimBase64Piece(pieceStart);
+      if (!ContinuesFolded()) break;
     }
-    pieceStart = buffer.length;
-    ReadPhysicalLine(file, buffer);
+    pieceStart = line.length;
+    piece = ReadPhysicalLine();
   }
-  return buffer.View();
+  if (line.dropped > 0) ReportCut();
+  return line.View();
 }
 
 namespace {

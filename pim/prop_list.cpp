@@ -28,14 +28,18 @@ void SetStringValue(char** slot, char* text) {
 
 void CopyStringValue(char** slot, const char* text) { SetStringValue(slot, OSIF_StrDup(text)); }
 
-tagProp* AppendProp(tagProp** list) {
-  if (list == nullptr) return nullptr;
+tagProp* AppendPropAt(tagProp*** end) {
   auto* prop = static_cast<tagProp*>(OSIF_Alloc(sizeof(tagProp)));
   if (prop == nullptr) return nullptr;
-  tagProp** tail = list;
-  while (*tail != nullptr) tail = &(*tail)->pNext;
-  *tail = prop;
+  **end = prop;
+  *end = &prop->pNext;
   return prop;
+}
+
+tagProp* AppendProp(tagProp** list) {
+  if (list == nullptr) return nullptr;
+  tagProp** end = PropListEnd(list);
+  return AppendPropAt(&end);
 }
 
 namespace {

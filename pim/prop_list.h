@@ -15,6 +15,33 @@ void CopyStringValue(char** slot, const char* text);
 
 // Appends a zeroed property at the end of the list; none when out of memory or no list.
 tagProp* AppendProp(tagProp** list);
+// The end slot of the list: the pNext of its last property, or the list itself when empty.
+inline tagProp** PropListEnd(tagProp** list) {
+  while (*list != nullptr) list = &(*list)->pNext;
+  return list;
+}
+// Appends a zeroed property in the end slot *end and moves *end behind it; none when out of
+// memory (*end is then unchanged).
+tagProp* AppendPropAt(tagProp*** end);
+
+// The end slots of a record's property lists, so that a reader appends to any of them in
+// O(1) however long it grows. A list's end is found on its first append (most lists of a
+// record stay empty). Valid while the lists are appended to only through it.
+template <size_t N>
+class PropListEnds {
+ public:
+  explicit PropListEnds(tagProp* (&lists)[N]) : m_lists(lists) {}
+  tagProp* Append(int list) {
+    tagProp**& end = m_ends[list];
+    if (end == nullptr) end = PropListEnd(&m_lists[list]);
+    return AppendPropAt(&end);
+  }
+
+ private:
+  tagProp** m_lists;
+  tagProp** m_ends[N] = {};
+};
+
 // Appends a copy of the text as a new parameter node.
 void AddPropParam(tagProp* prop, const char* text);
 // Stores text (ownership passes) as value `index`, creating empty value nodes on the way.

@@ -75,23 +75,20 @@ size_t QuotedPrintableToChar(const char* text, char* out, size_t outSize) {
   return count;
 }
 
-tOSIF_ERROR DecodeQuotedPrintable(LPCWSTR inputPath, LPCWSTR outputPath) {
-  FILE* in = nullptr;
-  FILE* out = nullptr;
-  if (FILE_Open(&in, inputPath, "r") != 0) return OSIF_ERROR_FILE_OPEN;
-  if (FILE_Open(&out, outputPath, "w") != 0) {
-    FILE_Close(in, inputPath);
-    return OSIF_ERROR_FILE_OPEN;
-  }
+namespace {
+// Decodes every line of the input into the output; a soft break joins a line with the next.
+// 0, 11 when out of memory, 1 when the input cannot be read.
+tOSIF_ERROR DecodeLines(FILE* in, FILE* out) {
+  LineReader lines(in);
   tOSIF_ERROR result = OSIF_SUCCESS;
   for (;;) {
-    char* line = ReadRawLine(in);
+    char* line = lines.ReadRawLine();
     if (line == nullptr) {
       result = OSIF_ERROR_NO_MEMORY;
       break;
     }
     size_t length = std::strlen(line);
-    if (length == 0 && std::feof(in)) {
+    if (length == 0 && lines.AtEnd()) {
       OSIF_Free(line);
       break;
     }
@@ -112,8 +109,22 @@ tOSIF_ERROR DecodeQuotedPrintable(LPCWSTR inputPath, LPCWSTR outputPath) {
     if (!softBreak) std::fputc('\n', out);
     OSIF_Free(decoded);
     OSIF_Free(line);
-    if (std::feof(in)) break;
+    if (lines.AtEnd()) break;
   }
+  // An input that could not be read to its end is not decoded.
+  return lines.ReadFailed() ? OSIF_ERROR_FAILURE : result;
+}
+}  // namespace
+
+tOSIF_ERROR DecodeQuotedPrintable(LPCWSTR inputPath, LPCWSTR outputPath) {
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  if (FILE_Open(&in, inputPath, "r") != 0) return OSIF_ERROR_FILE_OPEN;
+  if (FILE_Open(&out, outputPath, "w") != 0) {
+    FILE_Close(in, inputPath);
+    return OSIF_ERROR_FILE_OPEN;
+  }
+  const tOSIF_ERROR result = DecodeLines(in, out);
   FILE_Close(in, inputPath);
   FILE_Close(out, outputPath);
   return result;

@@ -17,5 +17,6 @@ size_t CharToQuotedPrintable(const char* text, char* out, size_t outSize);
 // Decodes "=XX" escapes; returns the number of decoded bytes and writes at most
 // outSize - 1 of them into out (when given), terminated.
 size_t QuotedPrintableToChar(const char* text, char* out, size_t outSize);
-// Decodes a quoted-printable file into another, joining soft-broken lines.
+// Decodes a quoted-printable file into another, joining soft-broken lines: 0, 7 when a file
+// cannot be opened, 11 when out of memory, 1 when the input cannot be read.
 tOSIF_ERROR DecodeQuotedPrintable(LPCWSTR inputPath, LPCWSTR outputPath);

@@ -15,9 +15,9 @@ bool IsBlankLine(const char* line) {
 }
 }  // namespace
 
-StoreLine ReadStoreLine(FILE* file, bool firstOfFile, char** line) {
+StoreLine ReadStoreLine(LineReader& reader, bool firstOfFile, char** line) {
   for (;;) {
-    char* text = ReadLogicalLine(file, nullptr, false);
+    char* text = reader.ReadLogicalLine(nullptr, false);
     if (text == nullptr) return StoreLine::OutOfMemory;
     if (firstOfFile && std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) std::memmove(text, text + 3, std::strlen(text + 3) + 1);
     firstOfFile = false;
@@ -26,14 +26,14 @@ StoreLine ReadStoreLine(FILE* file, bool firstOfFile, char** line) {
       return StoreLine::Line;
     }
     OSIF_Free(text);
-    if (std::feof(file)) return StoreLine::EndOfFile;
+    if (reader.AtEnd()) return StoreLine::EndOfFile;
   }
 }
 
-void SkipObjectRest(FILE* file) {
+void SkipObjectRest(LineReader& reader) {
   int depth = 1;
   while (depth > 0) {
-    char* text = ReadLogicalLine(file, nullptr, false);
+    char* text = reader.ReadLogicalLineInPlace(nullptr, false);
     if (text != nullptr) {
       char name[OSIF_NAME_CHARS];
       char params[OSIF_PARAM_CHARS];
@@ -41,8 +41,7 @@ void SkipObjectRest(FILE* file) {
       CompactBlanks(name);
       if (EqualsNoCase(name, "BEGIN")) ++depth;
       if (EqualsNoCase(name, "END")) --depth;
-      OSIF_Free(text);
     }
-    if (std::feof(file)) return;
+    if (reader.AtEnd()) return;
   }
 }

@@ -72,16 +72,18 @@ struct PropertyLine {
 
 enum class LineRead { Property, Skipped, EndOfFile };
 
-// Reads the next line; blank and unreadable lines make the status 19 (and are skipped).
-LineRead ReadPropertyLine(FILE* file, PropertyLine* line, tOSIF_ERROR* status) {
-  line->text = ReadLogicalLineInPlace(file, nullptr, false);
+// Reads the next line; blank, cut and unreadable lines make the status 19 (and blank and
+// unreadable ones are skipped).
+LineRead ReadPropertyLine(LineReader& reader, PropertyLine* line, tOSIF_ERROR* status) {
+  line->text = reader.ReadLogicalLineInPlace(nullptr, false);
   if (line->text == nullptr) {
     *status = OSIF_OBJECT_WARNINGS;
-    return std::feof(file) ? LineRead::EndOfFile : LineRead::Skipped;
+    return reader.AtEnd() ? LineRead::EndOfFile : LineRead::Skipped;
   }
+  if (reader.LineCut()) *status = OSIF_OBJECT_WARNINGS;
   if (*line->text == '\0') {
     line->text = nullptr;
-    if (std::feof(file)) return LineRead::EndOfFile;
+    if (reader.AtEnd()) return LineRead::EndOfFile;
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCalendar");
     *status = OSIF_OBJECT_WARNINGS;
     return LineRead::Skipped;
@@ -97,9 +99,11 @@ void ReportUnknown(const char* name, tOSIF_ERROR* status) {
   *status = OSIF_OBJECT_WARNINGS;
 }
 
-void StoreEntryProperty(tagvObject* object, const EntryList& target, const char* params, const char* value,
+using EntryListEnds = PropListEnds<VCAL_LIST_COUNT>;
+
+void StoreEntryProperty(EntryListEnds& ends, const EntryList& target, const char* params, const char* value,
                         tOSIF_ERROR* status) {
-  tagProp* prop = AppendProp(&object->cal.pLists[target.list]);
+  tagProp* prop = ends.Append(target.list);
   if (prop == nullptr) {
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Memory allocation error");
     *status = OSIF_OBJECT_WARNINGS;
@@ -111,13 +115,14 @@ void StoreEntryProperty(tagvObject* object, const EntryList& target, const char*
 
 }  // namespace
 
-tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent, RecordArena* arena) {
+tOSIF_ERROR ReadVCalEntry(LineReader& reader, tagvObject* object, bool isEvent, RecordArena* arena) {
+  EntryListEnds ends(object->cal.pLists);
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   int depth = 1;
   bool ended = false;
   while (!ended) {
     PropertyLine line;
-    const LineRead read = ReadPropertyLine(file, &line, &status);
+    const LineRead read = ReadPropertyLine(reader, &line, &status);
     if (read == LineRead::EndOfFile) break;
     if (read == LineRead::Skipped) continue;
     const int token = GetVCalTokenId(line.name);
@@ -145,7 +150,7 @@ tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent, RecordAr
         const EntryList target = ListOfToken(token);
         if (target.list >= 0 && depth == 1 && (isEvent || !target.eventOnly)) {
           RecordArenaFill fill(arena);
-          StoreEntryProperty(object, target, line.params, line.value, &status);
+          StoreEntryProperty(ends, target, line.params, line.value, &status);
         }
         break;
       }
@@ -160,7 +165,7 @@ tOSIF_ERROR ReadVCalEntry(FILE* file, tagvObject* object, bool isEvent, RecordAr
   return OSIF_ERROR_EOF;
 }
 
-tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK callback, void* userData,
+tOSIF_ERROR ReadVCalendar(LineReader& reader, tagvObject* object, tOSIF_OBJECT_CALLBACK callback, void* userData,
                           RecordArena* arena) {
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   int depth = 1;
@@ -175,7 +180,7 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
 
   while (!ended) {
     PropertyLine line;
-    const LineRead read = ReadPropertyLine(file, &line, &status);
+    const LineRead read = ReadPropertyLine(reader, &line, &status);
     if (read == LineRead::EndOfFile) break;
     if (read == LineRead::Skipped) continue;
     CompactBlanks(line.value);
@@ -190,7 +195,7 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
           // Every entry is read into an empty entry part: it carries only its own properties.
           FreeCalendarEntry(object);
           CopyBounded(object->szLuid, calendarLuid, OSIF_LUID_CHARS);
-          const tOSIF_ERROR entry = ReadVCalEntry(file, object, std::strcmp(line.value, "VEVENT") == 0, arena);
+          const tOSIF_ERROR entry = ReadVCalEntry(reader, object, std::strcmp(line.value, "VEVENT") == 0, arena);
           if (entry == OSIF_ERROR_EOF) {
             status = OSIF_ERROR_EOF;
             ended = true;
@@ -235,7 +240,7 @@ tOSIF_ERROR ReadVCalendar(FILE* file, tagvObject* object, tOSIF_OBJECT_CALLBACK 
     }
   }
   // The rest of a refused calendar is read past, so that the calendars after it can be read.
-  if (refused) SkipObjectRest(file);
+  if (refused) SkipObjectRest(reader);
 
   if (!versionSeen)
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCalendar missing VERSION property.  Assumed to be '1.0'.");
@@ -253,6 +258,7 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
   }
   const size_t callerChars =
       callerText != nullptr ? std::min(zel::text::WideLength(callerText), OSIF_CALLER_TEXT_CHARS) : 0;
+  LineReader reader(file);
   RecordArena arena;  // the lists of one entry at a time
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   bool refusedSome = false;  // a calendar ended the parse's result at 20
@@ -261,9 +267,10 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
 
   for (bool first = true;; first = false) {
     char* text = nullptr;
-    const StoreLine read = ReadStoreLine(file, first, &text);
+    const StoreLine read = ReadStoreLine(reader, first, &text);
     outOfMemory = read == StoreLine::OutOfMemory;
     if (read != StoreLine::Line) break;
+    if (reader.LineCut()) status = OSIF_OBJECT_WARNINGS;
     char name[OSIF_NAME_CHARS];
     char params[OSIF_PARAM_CHARS];
     char* value = SplitPropertyLine(name, params, text);
@@ -280,14 +287,14 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     }
     std::memset(object, 0, sizeof(*object));
     if (callerChars > 0) std::memcpy(object->cal.szCallerText, callerText, callerChars * sizeof(WCHAR));
-    const tOSIF_ERROR calendar = ReadVCalendar(file, object, callback, userData, &arena);
+    const tOSIF_ERROR calendar = ReadVCalendar(reader, object, callback, userData, &arena);
     FreeObject(OSIF_STORE_CALENDAR, object);
     arena.Reset();
     ++calendars;
     if (calendar == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
     if (calendar == OSIF_ERROR_EOF) {
       refusedSome = true;
-      if (std::feof(file)) break;
+      if (reader.AtEnd()) break;
     }
   }
   OSIF_Free(object);
@@ -296,5 +303,6 @@ tOSIF_ERROR OSIF_ParseVCalendars(FILE* file, LPCWSTR callerText, tOSIF_OBJECT_CA
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vCalendar does not have a BEGIN tag");
     return OSIF_ERROR_EOF;
   }
-  return (refusedSome || outOfMemory) ? OSIF_ERROR_EOF : status;
+  // A file that could not be read to its end is not complete, whatever came before.
+  return (refusedSome || outOfMemory || reader.ReadFailed()) ? OSIF_ERROR_EOF : status;
 }

@@ -64,11 +64,14 @@ void ReportMemoryError(tOSIF_ERROR* status) {
   *status = OSIF_OBJECT_WARNINGS;
 }
 
-void StoreProperty(tagvObject* object, int token, const char* params, const char* value, tOSIF_ERROR* status) {
+using CardListEnds = PropListEnds<VCARD_LIST_COUNT>;
+
+void StoreProperty(tagvObject* object, CardListEnds& ends, int token, const char* params, const char* value,
+                   tOSIF_ERROR* status) {
   const CardList target = ListOfToken(token);
-  tagProp** list = &object->card.pLists[target.list];
+  tagProp* first = object->card.pLists[target.list];
   // One ORG per contact: a second ORG line fills the first again.
-  tagProp* prop = (token == VCARD_TOKEN_ORG && *list != nullptr) ? *list : AppendProp(list);
+  tagProp* prop = (token == VCARD_TOKEN_ORG && first != nullptr) ? first : ends.Append(target.list);
   if (prop == nullptr) {
     ReportMemoryError(status);
     return;
@@ -82,9 +85,9 @@ void StoreProperty(tagvObject* object, int token, const char* params, const char
   }
 }
 
-void StoreDepartment(tagvObject* object, const char* value, tOSIF_ERROR* status) {
-  tagProp** orgList = &object->card.pLists[VCARD_ORG];
-  tagProp* org = *orgList != nullptr ? *orgList : AppendProp(orgList);
+void StoreDepartment(tagvObject* object, CardListEnds& ends, const char* value, tOSIF_ERROR* status) {
+  tagProp* first = object->card.pLists[VCARD_ORG];
+  tagProp* org = first != nullptr ? first : ends.Append(VCARD_ORG);
   if (org == nullptr) {
     ReportMemoryError(status);
     return;
@@ -92,8 +95,8 @@ void StoreDepartment(tagvObject* object, const char* value, tOSIF_ERROR* status)
   AddPropValue(org, OSIF_StrDup(value), 1);
 }
 
-void StoreAssistantPhone(tagvObject* object, const char* value, tOSIF_ERROR* status) {
-  tagProp* tel = AppendProp(&object->card.pLists[VCARD_TEL]);
+void StoreAssistantPhone(CardListEnds& ends, const char* value, tOSIF_ERROR* status) {
+  tagProp* tel = ends.Append(VCARD_TEL);
   if (tel == nullptr) {
     ReportMemoryError(status);
     return;
@@ -102,11 +105,11 @@ void StoreAssistantPhone(tagvObject* object, const char* value, tOSIF_ERROR* sta
   SplitPropValues(value, 1, tel);
 }
 
-void StoreWabGender(tagvObject* object, const char* value, tOSIF_ERROR* status) {
+void StoreWabGender(CardListEnds& ends, const char* value, tOSIF_ERROR* status) {
   const double code = LeadingNumber(value);
   const char* gender = code == 1 ? "FEMALE" : code == 2 ? "MALE" : nullptr;
   if (gender == nullptr) return;
-  tagProp* prop = AppendProp(&object->card.pLists[VCARD_GENDER]);
+  tagProp* prop = ends.Append(VCARD_GENDER);
   if (prop == nullptr) {
     ReportMemoryError(status);
     return;
@@ -128,7 +131,8 @@ void MarkUtf8Values(tagProp* const* lists, size_t count) {
     }
 }
 
-tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
+tOSIF_ERROR ReadVCard(LineReader& reader, tagvObject* object, RecordArena* arena) {
+  CardListEnds ends(object->card.pLists);
   char name[OSIF_NAME_CHARS];
   char params[OSIF_PARAM_CHARS];
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
@@ -139,14 +143,15 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
   bool nameSeen = false;
 
   while (!ended) {
-    char* line = ReadLogicalLineInPlace(file, nullptr, false);
+    char* line = reader.ReadLogicalLineInPlace(nullptr, false);
     if (line == nullptr) {
       status = OSIF_OBJECT_WARNINGS;
-      if (std::feof(file)) break;
+      if (reader.AtEnd()) break;
       continue;
     }
+    if (reader.LineCut()) status = OSIF_OBJECT_WARNINGS;
     if (*line == '\0') {
-      if (std::feof(file)) break;
+      if (reader.AtEnd()) break;
       OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCard");
       status = OSIF_OBJECT_WARNINGS;
       continue;
@@ -188,13 +193,13 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
         if (depth != 1) break;
         RecordArenaFill fill(arena);
         if (token == VCARD_TOKEN_DEPT)
-          StoreDepartment(object, value, &status);
+          StoreDepartment(object, ends, value, &status);
         else if (token == VCARD_TOKEN_ASST_TEL)
-          StoreAssistantPhone(object, value, &status);
+          StoreAssistantPhone(ends, value, &status);
         else if (token == VCARD_TOKEN_WAB_GENDER)
-          StoreWabGender(object, value, &status);
+          StoreWabGender(ends, value, &status);
         else
-          StoreProperty(object, token, params, value, &status);
+          StoreProperty(object, ends, token, params, value, &status);
         break;
       }
     }
@@ -202,7 +207,7 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
   // The rest of a refused object is read past, so that the objects after it can be read; what
   // it lacks no longer matters.
   if (refused) {
-    SkipObjectRest(file);
+    SkipObjectRest(reader);
     return status;
   }
 
@@ -213,7 +218,7 @@ tOSIF_ERROR ReadVCard(FILE* file, tagvObject* object, RecordArena* arena) {
   if (!nameSeen) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCard missing N property.");
     RecordArenaFill fill(arena);
-    if (AppendProp(&object->card.pLists[VCARD_N]) == nullptr) ReportMemoryError(&status);
+    if (ends.Append(VCARD_N) == nullptr) ReportMemoryError(&status);
   }
   if (ended) return status;
   OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vCard missing END tag or does not contain required properties");
@@ -227,6 +232,7 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Memory allocation error");
     return OSIF_ERROR_NO_MEMORY;
   }
+  LineReader reader(file);
   RecordArena arena;                          // the lists of one contact at a time
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;  // 18 or 19, as the callback is told
   bool refusedSome = false;                   // an object ended the parse's result at 20
@@ -235,9 +241,10 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
 
   for (bool first = true;; first = false) {
     char* line = nullptr;
-    const StoreLine read = ReadStoreLine(file, first, &line);
+    const StoreLine read = ReadStoreLine(reader, first, &line);
     outOfMemory = read == StoreLine::OutOfMemory;
     if (read != StoreLine::Line) break;
+    if (reader.LineCut()) status = OSIF_OBJECT_WARNINGS;
     char name[OSIF_NAME_CHARS];
     char params[OSIF_PARAM_CHARS];
     SplitPropertyLine(name, params, line);
@@ -251,13 +258,13 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
       continue;
     }
     std::memset(object, 0, sizeof(*object));
-    const tOSIF_ERROR objectResult = ReadVCard(file, object, &arena);
+    const tOSIF_ERROR objectResult = ReadVCard(reader, object, &arena);
     if (objectResult == OSIF_ERROR_EOF) {
       // Cut off by the end of the file, or refused and read past: no callback.
       FreeObject(OSIF_STORE_PHONEBOOK, object);
       arena.Reset();
       refusedSome = true;
-      if (std::feof(file)) break;
+      if (reader.AtEnd()) break;
       continue;
     }
     if (objectResult == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
@@ -274,5 +281,6 @@ tOSIF_ERROR OSIF_ParseVCards(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* u
     OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vCard does not have a BEGIN tag");
     return OSIF_ERROR_EOF;
   }
-  return (refusedSome || outOfMemory) ? OSIF_ERROR_EOF : status;
+  // A file that could not be read to its end is not complete, whatever came before.
+  return (refusedSome || outOfMemory || reader.ReadFailed()) ? OSIF_ERROR_EOF : status;
 }

@@ -29,3 +29,21 @@ zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents/Trip
 zelcfg "${phone[@]}" get 02:5a:11:c0:10:01 /Photos/market.jpg "$world/fetched"
 zelcfg "${phone[@]}" rm 02:5a:11:c0:10:01 /Documents/Trip
 zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents
+# Dial-up: the installed provider database made from the demo's table, a phone's modem, the ports.
+(
+  export VELTRIX_ROOT="$PWD/$build/demo-root"
+  mkdir -p "$VELTRIX_ROOT/Program Files/Veltrix"
+  zelcfg providers encrypt tools/zelcfg/demo/providers.xml "$VELTRIX_ROOT/Program Files/Veltrix/providers.bin"
+  zelcfg providers find 20416
+  zelcfg --scenario tools/zelcfg/demo/phone-modem.json modem 02:5a:11:c0:10:01
+  zelcfg --scenario tools/zelcfg/demo/phone-modem.json ports
+)
+# A phone with IrMC sync: back its contacts and calendar up into a dated folder (kept inside
+# the build folder), then push one contact back.
+(
+  export XDG_DATA_HOME="$PWD/$build/demo-data"
+  pim=(--scenario tools/zelcfg/demo/pim-phone.json)
+  zelcfg "${pim[@]}" backup 02:5a:11:c0:10:01 | tee "$build/demo-backup.log"
+  folder=$(sed -n 's/^backed up .* objects to //p' "$build/demo-backup.log")
+  zelcfg "${pim[@]}" restore 02:5a:11:c0:10:01 "$folder/pb/0001.vcf"
+)

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libxml2-dev sqlite3)
+          libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libxml2-dev sqlite3
+          mobile-broadband-provider-info python3)
 if [ "${ZEL_FUZZ:-OFF}" = ON ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

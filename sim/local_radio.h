@@ -20,6 +20,8 @@ struct LocalRadio {
   bool poweredOn = true;
   bool discoverable = false;
   bool connectable = true;
+  // The radio filter driver has the radio simulate a keyboard (not part of a scenario file).
+  bool keyboardSimulation = false;
 
   bool operator==(const LocalRadio&) const = default;
 };

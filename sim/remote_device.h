@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/address.h"
+#include "sim/modem.h"
+#include "sim/pim_store_files.h"
 #include "sim/remote_version.h"
 #include "sim/service.h"
 
@@ -25,6 +28,9 @@ struct RemoteDevice {
   std::vector<Service> services;
   // The host directory holding its OBEX folder tree (sim/scenario_remote_folder.h); "": none.
   std::string remoteFolder;
+  std::optional<ModemDescription> modem;  // the modem behind its dial-up port, if any
+  // The files its IrMC phone book, calendar and notes come from (sim/scenario_pim_phone.h).
+  PimStoreFiles pim;
   // Richer per-device contents (folders, phone book, calendar, modem, GATT) join as optional
   // sections here, so a device without them stays as small as this.
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -108,7 +109,8 @@ struct RemoteFileServer::Core {
     const FtpFault fault = (rc == kStackOk ? FaultAt(path, op) : std::nullopt).value_or(FtpFault{});
     if (fault.requestResult != kStackOk) rc = fault.requestResult;
     calls.push_back({session, op, handle, path, rc});
-    if (rc != kStackOk || fault.noAnswer) return rc;
+    // A transfer that breaks halfway still moves its first half, answered or not.
+    if (rc != kStackOk || (fault.noAnswer && !fault.breakHalfway)) return rc;
     std::function<void()> raise;
     if (fault.stackDown) {
       raise = [] { TheStackServer().GoDown(); };
@@ -116,8 +118,8 @@ struct RemoteFileServer::Core {
       const StackEvent event{.kind = kind, .session = session, .handle = handle, .status = fault.answerResult};
       raise = [event] { TheStackServer().Fire(event); };
     } else {
-      raise = [apply = std::move(apply)] {
-        if (auto event = apply()) TheStackServer().Fire(*event);
+      raise = [apply = std::move(apply), fAnswer = !fault.noAnswer] {
+        if (auto event = apply(); event && fAnswer) TheStackServer().Fire(*event);
       };
     }
     const auto delay = std::chrono::milliseconds(fault.delayMs);
@@ -277,12 +279,28 @@ StackRc RemoteFileServer::FolderListing(std::uint32_t handle) {
 }
 
 namespace {
+// The first count bytes of from into to (made anew); false on a host failure.
+bool CopyHead(const fs::path& from, const fs::path& to, std::uintmax_t count) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  std::vector<char> bytes(static_cast<size_t>(count));
+  return in.read(bytes.data(), static_cast<std::streamsize>(count)) &&
+         out.write(bytes.data(), static_cast<std::streamsize>(count)) && out.flush();
+}
+
 // Copies from to to, raising progress events at the half and at the end before the answer.
-void CopyWithProgress(const fs::path& from, const fs::path& to, StackEvent& e) {
+// fBreak: only the first half arrives, and the answer is a lost link.
+void CopyWithProgress(const fs::path& from, const fs::path& to, bool fBreak, StackEvent& e) {
   std::error_code ec;
   const auto size = fs::file_size(from, ec);
   if (ec || !fs::is_regular_file(from, ec)) {
     e.status = kFtpNotFound;
+    return;
+  }
+  if (fBreak) {
+    e.status = CopyHead(from, to, size / 2) ? kStackNoLink : kFtpForbidden;
+    TheStackServer().Fire({.kind = StackEventKind::FtpProgress, .session = e.session, .handle = e.handle,
+                           .bytesDone = size / 2, .bytesTotal = size});
     return;
   }
   TheStackServer().Fire({.kind = StackEventKind::FtpProgress, .session = e.session, .handle = e.handle,
@@ -296,17 +314,40 @@ void CopyWithProgress(const fs::path& from, const fs::path& to, StackEvent& e) {
                          .bytesDone = size, .bytesTotal = size});
   e.bytesDone = e.bytesTotal = size;
 }
+
+// A name beside target that nothing has: where a put's bytes wait until they are whole.
+fs::path PartFileBeside(const fs::path& target) {
+  const std::string base = "." + target.filename().string() + ".part";
+  fs::path part = target.parent_path() / base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(fs::symlink_status(part, ec)); ++n) part = target.parent_path() / (base + std::to_string(n));
+  return part;
+}
+
+// Whether the fault at path and op makes a transfer break halfway; the core's mutex held.
+bool BreaksHalfway(const RemoteFileServer::Core& core, const std::string& path, FtpOp op) {
+  const auto fault = core.FaultAt(path, op);
+  return fault && fault->breakHalfway;
+}
 }  // namespace
 
 StackRc RemoteFileServer::Put(std::uint32_t handle, const fs::path& localFile) {
   SIM_FTP_CONNECTION(handle);
   const std::string name = localFile.filename().string();
   const StackRc rc = lookupRc != kStackOk ? lookupRc : IsPlainName(name) ? kStackOk : kStackInvalidParameter;
-  return core.Request(conn.session, FtpOp::Put, handle, JoinPath(conn.folder, name), rc,
+  const std::string path = JoinPath(conn.folder, name);
+  const bool fBreak = BreaksHalfway(core, path, FtpOp::Put);
+  return core.Request(conn.session, FtpOp::Put, handle, path, rc,
                       OnConnection(&core, handle, StackEventKind::FtpPutResponse,
-                                   [&core, localFile, name](Connection& c, StackEvent& e) {
+                                   [&core, localFile, name, fBreak](Connection& c, StackEvent& e) {
                                      e.text = Utf8ToUtf16(name);
-                                     CopyWithProgress(localFile, core.FolderOf(c) / name, e);
+                                     const fs::path target = core.FolderOf(c) / name;
+                                     const fs::path part = PartFileBeside(target);
+                                     CopyWithProgress(localFile, part, fBreak, e);
+                                     std::error_code ec;
+                                     if (e.status == kStackOk) fs::rename(part, target, ec);
+                                     if (ec) e.status = kFtpForbidden;  // a folder of the name
+                                     if (e.status != kStackOk) fs::remove(part, ec);
                                    }),
                       StackEventKind::FtpPutResponse);
 }
@@ -315,11 +356,15 @@ StackRc RemoteFileServer::Get(std::uint32_t handle, std::string_view name, const
   SIM_FTP_CONNECTION(handle);
   const StackRc rc = lookupRc != kStackOk ? lookupRc : IsPlainName(name) ? kStackOk : kStackInvalidParameter;
   const std::string item(name);
-  return core.Request(conn.session, FtpOp::Get, handle, JoinPath(conn.folder, item), rc,
+  const std::string path = JoinPath(conn.folder, item);
+  const bool fBreak = BreaksHalfway(core, path, FtpOp::Get);
+  // The bytes go where the client asked, as they arrive: keeping a partial file away from a
+  // real name is the client's part.
+  return core.Request(conn.session, FtpOp::Get, handle, path, rc,
                       OnConnection(&core, handle, StackEventKind::FtpGetResponse,
-                                   [&core, localFile, item](Connection& c, StackEvent& e) {
+                                   [&core, localFile, item, fBreak](Connection& c, StackEvent& e) {
                                      e.text = Utf8ToUtf16(item);
-                                     CopyWithProgress(core.FolderOf(c) / item, localFile, e);
+                                     CopyWithProgress(core.FolderOf(c) / item, localFile, fBreak, e);
                                    }),
                       StackEventKind::FtpGetResponse);
 }

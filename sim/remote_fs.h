@@ -34,6 +34,10 @@ struct FtpFault {
   std::uint32_t delayMs = 0;         // real milliseconds before the answer (keep them small)
   bool noAnswer = false;             // the request succeeds and is never answered
   bool stackDown = false;            // the stack server goes down instead of answering
+  // A put or get: the link breaks once half the file went (that progress is reported). The
+  // half lands where the bytes were going, and the answer carries kStackNoLink (none comes
+  // with noAnswer as well).
+  bool breakHalfway = false;
 };
 
 struct FtpCall {
@@ -67,7 +71,9 @@ class RemoteFileServer {
   StackRc Root(std::uint32_t handle);  // FtpChangeFolder
   StackRc FolderListing(std::uint32_t handle);  // FtpFolderListing (text: the document)
   // Copies a host file into the current folder under its own name: FtpProgress at the half
-  // and at the end, then FtpPutResponse (text: the name).
+  // and at the end, then FtpPutResponse (text: the name). As a device does, the bytes go into a
+  // hidden part file beside the name, which replaces an existing file of the name only once
+  // whole: an interrupted put leaves the device's file as it was.
   StackRc Put(std::uint32_t handle, const std::filesystem::path& localFile);
   // Copies a file of the current folder to the host path: FtpProgress (half, end), then
   // FtpGetResponse.

@@ -8,6 +8,7 @@
 #include "sim/local_radio.h"
 #include "sim/platform_switches.h"
 #include "sim/remote_device.h"
+#include "sim/vr_status_step.h"
 
 namespace sim {
 
@@ -16,6 +17,7 @@ struct Scenario {
   std::vector<RemoteDevice> devices;  // in the order they were added; addresses are unique
   Faults faults;
   PlatformSwitches platform;
+  std::vector<VrStatusStep> vr{};  // the statuses voice-recognition operations bring
 
   bool operator==(const Scenario&) const = default;
 };

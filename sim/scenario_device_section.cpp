@@ -2,6 +2,8 @@
 #include <map>
 
 #include "sim/scenario_limits.h"
+#include "sim/scenario_modem_section.h"
+#include "sim/scenario_pim_phone.h"
 #include "sim/scenario_remote_folder.h"
 #include "sim/scenario_sections.h"
 #include "sim/sdp_description.h"
@@ -76,7 +78,11 @@ bool ReadDevice(const Json& value, const std::string& path, ReadProblem& problem
   r.Bool("connected", &device.connected);
   r.Bool("lowEnergy", &device.lowEnergy);
   const Json* services = r.Array("services", kMaxServicesPerDevice);
-  if (!ReadRemoteFolder(r, problem, &device.remoteFolder) || !r.RejectUnknownMembers()) return false;
+  const Json* modem = r.Object("modem");
+  if (!ReadRemoteFolder(r, problem, &device.remoteFolder) || !ReadPimStoreFiles(r, problem, &device.pim) ||
+      !r.RejectUnknownMembers())
+    return false;
+  if (modem && !ReadModemSection(*modem, MemberPath(path, "modem"), problem, &device.modem)) return false;
   if (services) {
     const std::string servicesPath = MemberPath(path, "services");
     for (size_t i = 0; i < services->size(); ++i) {

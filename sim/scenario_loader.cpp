@@ -7,10 +7,13 @@
 #include <memory>
 #include <new>
 
+#include "sim/json_duplicate_names.h"
 #include "sim/json_reader.h"
 #include "sim/scenario_limits.h"
+#include "sim/scenario_pim_phone.h"
 #include "sim/scenario_remote_folder.h"
 #include "sim/scenario_sections.h"
+#include "sim/scenario_vr_section.h"
 
 namespace sim {
 namespace {
@@ -63,7 +66,11 @@ LoadResult ParseJson(std::string_view text, Json* out) {
     return Failure("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   try {
-    *out = Json::parse(text.begin(), text.end());
+    ReadProblem problem;
+    DuplicateNameCheck duplicates(problem);
+    Json document = Json::parse(text.begin(), text.end(), duplicates.Callback());
+    if (problem.Failed()) return Failure(problem.Message());
+    *out = std::move(document);
     return {true, {}};
   } catch (const Json::exception& e) {  // parse_error, and out_of_range for huge numbers
     return Failure(SyntaxErrorText(e.what()));
@@ -78,11 +85,13 @@ LoadResult ReadDocument(const Json& document, Scenario* out) {
   const Json* devices = top.Array("devices", kMaxDevices);
   const Json* faults = top.Object("faults", kMaxFaults);
   const Json* platform = top.Object("platform");
+  const Json* vr = top.Array("vr", kMaxVrSteps);
   if (top.RejectUnknownMembers() &&
       (!radio || ReadRadioSection(*radio, "radio", problem, &scenario.radio)) &&
       (!devices || ReadDevicesSection(*devices, "devices", problem, &scenario.devices)) &&
       (!faults || ReadFaultsSection(*faults, "faults", problem, &scenario.faults)) &&
-      (!platform || ReadPlatformSection(*platform, "platform", problem, &scenario.platform))) {
+      (!platform || ReadPlatformSection(*platform, "platform", problem, &scenario.platform)) &&
+      (!vr || ReadVrSection(*vr, "vr", problem, &scenario.vr))) {
     *out = std::move(scenario);
     return {true, {}};
   }
@@ -119,7 +128,8 @@ LoadResult LoadScenarioFile(const std::string& path, Scenario* out) {
   if (LoadResult parsed = ParseScenario(text, &scenario); !parsed.ok) return parsed;
   // Folder trees named in the file are found beside it.
   std::string error;
-  if (!ResolveRemoteFolders(std::filesystem::path(path).parent_path(), &scenario.devices, &error)) {
+  if (!ResolveRemoteFolders(std::filesystem::path(path).parent_path(), &scenario.devices, &error) ||
+      !ResolvePimStoreFiles(std::filesystem::path(path).parent_path(), &scenario.devices, &error)) {
     return Failure(std::move(error));
   }
   *out = std::move(scenario);

@@ -236,14 +236,16 @@ int StackServer::Fire(const StackEvent& event) {
   return m_core->Dispatch(outbox);
 }
 
-void StackServer::WaitIdle() {
+void StackServer::WaitIdle() { m_core->WaitIdle(); }
+
+void StackServer::Core::WaitIdle() {
   // An event being delivered may queue more, for any session: go round until a pass finds
   // every other session idle.
   for (;;) {
     std::vector<std::shared_ptr<StackSessionQueue>> queues;
     {
-      std::lock_guard<std::mutex> lock(m_core->mutex);
-      for (const auto& [id, record] : m_core->sessions)
+      std::lock_guard<std::mutex> lock(mutex);
+      for (const auto& [id, record] : sessions)
         if (!record.queue->OnDeliveryThread()) queues.push_back(record.queue);
     }
     for (const auto& queue : queues) queue->WaitIdle();
@@ -345,6 +347,8 @@ void StackServer::Reset() {
   m_core->vdpState = kStackVdpIdle;
   m_core->vdpAddress = 0;
   m_core->nextHandle = 1;
+  m_core->linkTiming = LinkEventTiming::Queued;
+  m_core->heldLinkEvents.clear();
 }
 
 StackServer& TheStackServer() {

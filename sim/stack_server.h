@@ -77,6 +77,19 @@ class StackServer {
   StackRc HidConnect(StackSessionId session, Address address);
   StackRc HidDisconnect(StackSessionId session, Address address);
 
+  // The device whose live HID link has this interrupt channel (the link's handle), if any.
+  std::optional<Address> HidHostOfChannel(std::int64_t channel) const;
+
+  // How the events of the computer's link requests (audio, video, HID) reach the sessions:
+  // queued as usual (the request returns first), delivered before the request returns, or held
+  // until released, so that CONNECTING and DISCONNECTING stay visible. The world's fault
+  // "audio.link.hold" (true) holds them as well. Reset goes back to Queued and drops held events.
+  enum class LinkEventTiming { Queued, BeforeReturn, Held };
+  static constexpr std::string_view kLinkHoldFault = "audio.link.hold";
+  void SetLinkEventTiming(LinkEventTiming timing);
+  // Sends the held events; answers how many sessions they reached.
+  int ReleaseHeldLinkEvents();
+
   // ---- Other services -------------------------------------------------------------------------
   StackRc ActiveSyncState(StackSessionId session, Address address, std::uint32_t* state);
   StackRc PerformVrOperation(StackSessionId session, std::uint32_t operation);
@@ -100,7 +113,8 @@ class StackServer {
   // A link state as the server keeps it, without events; a service of the device names the link.
   void SetLinkState(Address address, std::uint16_t uuid16, std::uint32_t state, std::string connectionData = {});
   // The remote side made or dropped the link: state, the device's connected flag in the world,
-  // and the events the server raises for it. False when the device does not offer the service.
+  // and the events the server raises for it. False when the device does not offer the service
+  // (any device may take the computer's HID role, 0x1124).
   bool SimulateRemoteLinkChange(Address address, std::uint16_t uuid16, bool connected);
   void SetBatteryLevel(Address address, std::uint16_t percent);
   void SetActiveSyncState(Address address, std::uint32_t state);

@@ -43,6 +43,7 @@ struct StackSessionRecord {
 struct StackOutbox {
   std::vector<StackEvent> events;
   std::vector<std::pair<Address, bool>> worldConnected;
+  bool linkChange = false;  // a link request of the computer's changed a link
 };
 
 struct StackServer::Core {
@@ -56,6 +57,8 @@ struct StackServer::Core {
   std::uint32_t vdpState = kStackVdpIdle;
   Address vdpAddress = 0;
   std::uint32_t nextHandle = 1;
+  StackServer::LinkEventTiming linkTiming = StackServer::LinkEventTiming::Queued;
+  std::vector<StackEvent> heldLinkEvents;
 
   std::mutex listenerMutex;
   std::map<std::uint64_t, StackStateListener> stateListeners;
@@ -72,6 +75,11 @@ struct StackServer::Core {
 
   // Takes the lock itself.
   int Dispatch(StackOutbox& outbox);
+  // Dispatch for a link request's outbox, as the link event timing says (takes the lock).
+  void DispatchLinkChange(StackOutbox& outbox);
+  // Until every session's queue is empty and no event is being delivered (the calling
+  // thread's own delivery excepted).
+  void WaitIdle();
 
   template <class Work>
   StackRc Request(StackSessionId session, StackOp op, std::vector<StackArg> args, Work&& work,
@@ -89,7 +97,10 @@ struct StackServer::Core {
         rc = work(outbox);
       Record({session, op, std::move(args), rc, scripted.has_value()});
     }
-    Dispatch(outbox);
+    if (outbox.linkChange)
+      DispatchLinkChange(outbox);
+    else
+      Dispatch(outbox);
     return rc;
   }
 };

@@ -81,6 +81,7 @@ const StackLink* ConnectedLink(const StackDeviceState& device, std::uint16_t uui
 // Moves one link up or down and leaves its events and the world's connected flag in the outbox.
 void ChangeLink(StackServer::Core& core, StackOutbox& outbox, Address address, const RemoteDevice* device,
                 std::uint16_t uuid16, const std::string& serviceName, bool up) {
+  outbox.linkChange = true;
   StackDeviceState& state = core.Device(address);
   StackLink& link = LinkFor(state, uuid16, serviceName);
   link.state = up ? kStackStateConnected : kStackStateDisconnected;
@@ -240,8 +241,9 @@ bool StackServer::SimulateRemoteLinkChange(Address address, std::uint16_t uuid16
     const StackLink* existing = nullptr;
     for (const auto& link : state.links)
       if (link.uuid16 == uuid16) existing = &link;
-    if (!service && !existing) return false;
-    const std::string name = existing ? existing->serviceName : service->name;
+    // The computer's HID role has no record on the host's side: a host connects to it as it is.
+    if (!service && !existing && uuid16 != kHidRole) return false;
+    const std::string name = existing ? existing->serviceName : service ? service->name : std::string();
     if ((LinkFor(state, uuid16, name).state == kStackStateConnected) == connected) return true;
     if (uuid16 == kVideoSource) {
       m_core->vdpState = connected ? kStackVdpStateConnected : kStackVdpIdle;

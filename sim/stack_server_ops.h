@@ -56,7 +56,14 @@ namespace sim {
   X(FtpGetResponse)         \
   X(FtpCreateResponse)      \
   X(FtpDeleteResponse)      \
-  X(FtpProgress)
+  X(FtpProgress)             \
+  X(SyncProgress)            \
+  X(SyncSynchronize)         \
+  X(SyncAbort)               \
+  X(SyncObject)              \
+  X(OppOpen)                 \
+  X(OppPush)                 \
+  X(OppAbort)
 
 #define SIM_STACK_ENUM_ENTRY(name) name,
 enum class StackOp : std::uint16_t { SIM_STACK_OPERATIONS(SIM_STACK_ENUM_ENTRY) };

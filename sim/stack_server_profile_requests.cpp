@@ -1,4 +1,5 @@
 // The stack server's ActiveSync state query and voice-recognition operations.
+#include "sim/remote_fs.h"
 #include "sim/stack_server_core.h"
 
 namespace sim {
@@ -11,13 +12,22 @@ StackRc StackServer::ActiveSyncState(StackSessionId session, Address address, st
   });
 }
 
-// The recognition engine's answers are not modelled: the request is checked and recorded, and
-// VrStatus events come only when a test fires them.
+// The recognition engine answers an operation with the statuses the world's scenario lists for
+// it, in order, to the session that asked.
 StackRc StackServer::PerformVrOperation(StackSessionId session, std::uint32_t operation) {
-  return m_core->Request(session, StackOp::PerformVROperation, {NumberArg("operation", operation)}, [&](StackOutbox&) {
-    return operation >= kStackFirstVrOperation && operation <= kStackLastVrOperation ? kStackOk
-                                                                                     : kStackInvalidParameter;
-  });
+  return m_core->Request(session, StackOp::PerformVROperation, {NumberArg("operation", operation)},
+                         [&](StackOutbox& outbox) {
+                           if (operation < kStackFirstVrOperation || operation > kStackLastVrOperation)
+                             return kStackInvalidParameter;
+                           for (const VrStatusStep& step : TheWorld().Snapshot().vr) {
+                             if (step.operation != operation) continue;
+                             outbox.events.push_back({.kind = StackEventKind::VrStatus,
+                                                      .session = session,
+                                                      .status = static_cast<std::uint32_t>(step.status),
+                                                      .text = Utf8ToUtf16(step.text)});
+                           }
+                           return kStackOk;
+                         });
 }
 
 }  // namespace sim

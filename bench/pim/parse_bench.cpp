@@ -1,6 +1,7 @@
 // Throughput of the contact and calendar readers on generated files (10,000 vCard 2.1
 // contacts, 5,000 vCalendar events), beside two baselines on the same stream: getline only
-// splitting the file into lines, and the readers' own line reader doing the same.
+// splitting the file into lines, and the readers' own line reader doing the same. Single
+// objects with many properties of one list show how a parse grows with the object's size.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,6 +45,21 @@ std::string GeneratedEvents(int count) {
   return file + "END:VCALENDAR\r\n";
 }
 
+// One contact with `phones` TEL lines.
+std::string OneContactWithPhones(int phones) {
+  std::string file = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Many;Phones\r\n";
+  for (int i = 0; i < phones; ++i) file += "TEL;CELL:+49 170 " + std::to_string(i) + "\r\n";
+  return file + "END:VCARD\r\n";
+}
+
+// One event with `attendees` ATTENDEE lines.
+std::string OneEventWithAttendees(int attendees) {
+  std::string file = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20240105T102030Z\r\n";
+  file += "DESCRIPTION:All hands\r\n";
+  for (int i = 0; i < attendees; ++i) file += "ATTENDEE;ROLE=ATTENDEE:person" + std::to_string(i) + "@example.org\r\n";
+  return file + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
 // The file in a temporary stream, read from the start by every iteration.
 FILE* StreamOf(const std::string& text) {
   FILE* f = std::tmpfile();
@@ -69,15 +85,16 @@ void ReadLines(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// The readers' own physical lines: byte by byte, each line its own block.
+// The readers' own physical lines, each line its own block.
 void ReadRawLines(benchmark::State& state, const std::string& text) {
   FILE* f = StreamOf(text);
   size_t lines = 0;
   for (auto _ : state) {
     std::rewind(f);
+    LineReader reader(f);
     for (;;) {
-      char* line = ReadRawLine(f);
-      const bool end = line == nullptr || (*line == '\0' && std::feof(f));
+      char* line = reader.ReadRawLine();
+      const bool end = line == nullptr || (*line == '\0' && reader.AtEnd());
       OSIF_Free(line);
       if (end) break;
       ++lines;
@@ -120,12 +137,39 @@ void BM_ParseVCalendars(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(records));
 }
 
+void BM_ParseOneCardManyProperties(benchmark::State& state) {
+  const std::string text = OneContactWithPhones(static_cast<int>(state.range(0)));
+  FILE* f = StreamOf(text);
+  size_t records = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    if (OSIF_ParseVCards(f, CountObject, &records) != OSIF_OBJECT_COMPLETE) state.SkipWithError("parse failed");
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ParseOneEventManyProperties(benchmark::State& state) {
+  const std::string text = OneEventWithAttendees(static_cast<int>(state.range(0)));
+  FILE* f = StreamOf(text);
+  size_t records = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    if (OSIF_ParseVCalendars(f, u"", CountObject, &records) != OSIF_OBJECT_COMPLETE) state.SkipWithError("parse failed");
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_ContactsBaselineReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContactsRawLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBaselineReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarRawLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVCalendars)->Unit(benchmark::kMillisecond);
+// A quarter of the properties and all of them: a linear parse takes four times as long.
+BENCHMARK(BM_ParseOneCardManyProperties)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOneEventManyProperties)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -135,6 +135,70 @@ void BM_RegEnumKeyExW_100Subkeys(benchmark::State& state) {
 }
 BENCHMARK(BM_RegEnumKeyExW_100Subkeys);
 
+// A key of its own with `count` subkeys (or values), made on first use.
+HKEY WideKey(const char16_t* prefix, int count, bool values) {
+  Database();
+  const std::string digits = std::to_string(count);
+  const std::u16string path = std::u16string(kBenchKey) + prefix + std::u16string(digits.begin(), digits.end());
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS)
+    std::abort();
+  for (int i = 0; disposition == REG_CREATED_NEW_KEY && i < count; ++i) {
+    const std::string n = std::to_string(100000 + i);
+    const std::u16string name = u"Entry" + std::u16string(n.begin(), n.end());
+    if (values) {
+      const DWORD data = static_cast<DWORD>(i);
+      if (RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4) != ERROR_SUCCESS)
+        std::abort();
+      continue;
+    }
+    HKEY sub = nullptr;
+    if (RegCreateKeyW(key, name.c_str(), &sub) != ERROR_SUCCESS) std::abort();
+    RegCloseKey(sub);
+  }
+  return key;
+}
+
+// Walks every subkey by index, as the settings iterators do: the whole walk is one iteration.
+void BM_RegEnumKeyExW_Subkeys(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const HKEY key = WideKey(u"\\Keys", count, false);
+  for (auto _ : state) {
+    WCHAR name[64];
+    DWORD index = 0;
+    for (;; ++index) {
+      DWORD cch = 64;
+      if (RegEnumKeyExW(key, index, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      benchmark::DoNotOptimize(name);
+    }
+    if (index != static_cast<DWORD>(count)) state.SkipWithError("wrong subkey count");
+  }
+  RegCloseKey(key);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RegEnumKeyExW_Subkeys)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+void BM_RegEnumValueW_Values(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const HKEY key = WideKey(u"\\Values", count, true);
+  for (auto _ : state) {
+    WCHAR name[64];
+    DWORD index = 0;
+    for (;; ++index) {
+      DWORD cch = 64, type = 0, data = 0, cb = sizeof data;
+      if (RegEnumValueW(key, index, name, &cch, nullptr, &type, reinterpret_cast<BYTE*>(&data), &cb) != ERROR_SUCCESS)
+        break;
+      benchmark::DoNotOptimize(data);
+    }
+    if (index != static_cast<DWORD>(count)) state.SkipWithError("wrong value count");
+  }
+  RegCloseKey(key);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RegEnumValueW_Values)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 
 #include "sim/scenario_limits.h"
 #include "sim/scenario_loader.h"
+#include "sim/scenario_vr_section.h"
 #include "sim/world.h"
 
 namespace {
@@ -39,6 +40,11 @@ void CheckScenario(const sim::Scenario& s) {
         Require(value.size() <= sim::kMaxSdpAttributeBytes);
       }
     }
+  }
+  Require(s.vr.size() <= sim::kMaxVrSteps);
+  for (const auto& step : s.vr) {
+    Require(step.operation >= 1 && step.operation <= 5);
+    Require(step.text.size() <= sim::kMaxVrTextBytes);
   }
   Require(s.faults.size() <= sim::kMaxFaults);
   for (const auto& [name, value] : s.faults) {

@@ -4,13 +4,12 @@
 #include "platform/base/win_error.h"
 #include "platform/kernel/bounded_record_log.h"
 #include "platform/process/program_table.h"
-#include "platform/text/hex_digit.h"
+#include "platform/text/device_address_text.h"
 
 namespace zel::package {
 namespace {
 
 constexpr size_t kMaxRuns = 256;
-constexpr size_t kAddressDigits = 12;
 
 zel::kernel::BoundedRecordLog<DeviceProgramRun, kMaxRuns>& Log() {
   static zel::kernel::BoundedRecordLog<DeviceProgramRun, kMaxRuns> log;
@@ -22,15 +21,10 @@ std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& ar
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
     if (!argument.starts_with(prefix)) continue;
-    const std::u16string_view digits = argument.substr(prefix.size());
-    if (digits.size() != kAddressDigits) return std::nullopt;
-    std::vector<BYTE> address;
-    for (size_t d = 0; d < kAddressDigits; d += 2) {
-      const int high = zel::text::HexDigitValue(digits[d]);
-      const int low = zel::text::HexDigitValue(digits[d + 1]);
-      if (high < 0 || low < 0) return std::nullopt;
-      address.push_back(static_cast<BYTE>(high << 4 | low));
-    }
+    std::vector<BYTE> address(zel::text::kDeviceAddressBytes);
+    if (!zel::text::ParseDeviceAddress(argument.substr(prefix.size()), zel::text::DeviceAddressForm::PlainDigits,
+                                       address.data()))
+      return std::nullopt;
     return address;
   }
   return std::nullopt;

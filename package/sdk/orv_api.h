@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "package/sdk/orv_api_ftp.h"
+#include "package/sdk/orv_api_sync.h"
 #include "platform/base/win_types.h"
 
 // ---- Addresses and names as the SDK passes them ----------------------------------------------
@@ -307,6 +308,32 @@ class COrvAPI {
   OrvRc ClearFtpGetResponseCallback();
   OrvRc SetOnFtpProgressCallback(tORV_FTP_PROGRESS_CB pfn, void* pUserData);
   OrvRc ClearFtpProgressCallback();
+
+  // IrMC synchronisation and backup, object push (orv_api_sync.cpp). One synchronisation or
+  // backup per object at a time; its end comes as the synchronize or the abort callback.
+  // SyncBackup writes one file per object under pszPath (a Windows folder): "pb\NNNN.vcf",
+  // "cal\NNNN.vcs". OppPushEx sends a local file over the connection OppOpenConnection made.
+  OrvRc SyncSynchronize(const BD_ADDR bda, const GUID& guidService, const char* pszServiceName, DWORD dwObjectTypes);
+  OrvRc SyncBackup(const BD_ADDR bda, const GUID& guidService, DWORD dwObjectTypes, LPCWSTR pszPath);
+  OrvRc SyncAbort();
+  OrvRc OppOpenConnection(const BD_ADDR bda, const GUID& guidService, const char* pszServiceName,
+                          DWORD* phConnection);
+  OrvRc OppPushEx(LPCWSTR pszFileName);
+  OrvRc OppCloseConnection(DWORD hConnection);
+  OrvRc SetOnSyncProgressCallback(tORV_SYNC_PROGRESS_CB pfn, void* pUserData);
+  OrvRc ClearSyncProgressCallback();
+  OrvRc SetOnSyncSynchronizeCallback(tORV_SYNC_SYNCHRONIZE_CB pfn, void* pUserData);
+  OrvRc ClearSyncSynchronizeCallback();
+  OrvRc SetOnSyncAbortCallback(tORV_SYNC_ABORT_CB pfn, void* pUserData);
+  OrvRc ClearSyncAbortCallback();
+  OrvRc SetOnSyncObjectCallback(tORV_SYNC_OBJECT_CB pfn, void* pUserData);
+  OrvRc ClearSyncObjectCallback();
+  OrvRc SetOnOppOpenCallback(tORV_OPP_OPEN_CB pfn, void* pUserData);
+  OrvRc ClearOppOpenCallback();
+  OrvRc SetOnOppPushCallbackEx(tORV_OPP_PUSH_EX_CB pfn, void* pUserData);
+  OrvRc ClearOppPushCallbackEx();
+  OrvRc SetOnOppAbortCallback(tORV_OPP_ABORT_CB pfn, void* pUserData);
+  OrvRc ClearOppAbortCallback();
 
   class Impl;
 

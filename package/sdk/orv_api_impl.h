@@ -3,6 +3,7 @@
 // from inside one of its own callbacks.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "package/sdk/callback_table.h"
@@ -24,6 +25,9 @@ class COrvAPI::Impl {
                     zel::package::sdk::CallbackHandler handler);
   OrvRc ClearCallback(sim::StackEventKind kind);
   OrvRc ClearAllCallbacks();
+
+  // The object-push connection OppPushEx sends over (0: none).
+  std::atomic<DWORD> m_oppConnection{0};
 
  private:
   std::shared_ptr<zel::package::sdk::CallbackTable> m_callbacks;

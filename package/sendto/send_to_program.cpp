@@ -7,13 +7,12 @@
 #include "platform/kernel/bounded_record_log.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/process/program_table.h"
-#include "platform/text/hex_digit.h"
+#include "platform/text/device_address_text.h"
 
 namespace zel::package {
 namespace {
 
 constexpr size_t kMaxRuns = 256;
-constexpr size_t kAddressChars = 17;  // "xx:xx:xx:xx:xx:xx"
 
 zel::kernel::BoundedRecordLog<SendToRun, kMaxRuns>& Log() {
   static zel::kernel::BoundedRecordLog<SendToRun, kMaxRuns> log;
@@ -21,14 +20,8 @@ zel::kernel::BoundedRecordLog<SendToRun, kMaxRuns>& Log() {
 }
 
 std::optional<std::vector<BYTE>> ParseAddress(std::u16string_view text) {
-  if (text.size() != kAddressChars) return std::nullopt;
-  std::vector<BYTE> address;
-  for (size_t i = 0; i < kAddressChars; i += 3) {
-    const int high = zel::text::HexDigitValue(text[i]);
-    const int low = zel::text::HexDigitValue(text[i + 1]);
-    if (high < 0 || low < 0 || (i + 2 < kAddressChars && text[i + 2] != u':')) return std::nullopt;
-    address.push_back(static_cast<BYTE>(high << 4 | low));
-  }
+  std::vector<BYTE> address(zel::text::kDeviceAddressBytes);
+  if (!zel::text::ParseDeviceAddress(text, zel::text::DeviceAddressForm::Colons, address.data())) return std::nullopt;
   return address;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/bluetooth/authentication.h"
 #include "platform/bluetooth/bluetooth_api.h"
 #include "platform/bluetooth/device_events.h"
+#include "platform/bluetooth/l2cap_driver.h"
 #include "platform/bluetooth/radio_filter_driver.h"
 #include "platform/bluetooth/radio_handles.h"
 #include "platform/module/module_registry.h"
@@ -71,6 +72,7 @@ void InstallBluetoothPlatform() {
   InstallLibrary(kOlderBluetoothApiLibrary, switches.irpropsLibrary, switches);
   detail::RegisterRadioDevice();
   RegisterRadioFilterDriver();
+  RegisterL2capDriver();
   detail::ListenToWorldDevices();
   detail::InstallPairingAgent();
   setupapi::InstallInterfaceOpening();

@@ -1,6 +1,10 @@
 // The radio filter driver stand-in: answers the signal-strength request from the world and
-// sets the world radio's scan mode.
+// sets the world radio's scan mode and its keyboard simulation.
 #include "platform/bluetooth/radio_filter_driver.h"
+
+#include <mutex>
+#include <set>
+#include <variant>
 
 #include "platform/base/win_error.h"
 #include "platform/bluetooth/world_records.h"
@@ -14,6 +18,10 @@ class RadioFilterDriver : public file::DeviceHandler {
   void Start(std::shared_ptr<file::IoRequest> request) override {
     if (request->Kind() == file::IoKind::Control && request->ControlCode() == IOCTL_ZELAMPFL_SET_SCAN_MODE) {
       SetScanMode(*request);
+      return;
+    }
+    if (request->Kind() == file::IoKind::Control && request->ControlCode() == IOCTL_ZELAMPFL_SIMULATE_KEYBOARD) {
+      SimulateKeyboard(*request);
       return;
     }
     if (request->Kind() != file::IoKind::Control || request->ControlCode() != IOCTL_ZELAMPFL_GET_RSSI) {
@@ -40,7 +48,36 @@ class RadioFilterDriver : public file::DeviceHandler {
     request->Complete(ERROR_SUCCESS, std::span<const BYTE>(&rssi, 1));
   }
 
+  void CloseInstance(std::uint64_t openId) override {
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      last = m_keyboardOpens.erase(openId) > 0 && m_keyboardOpens.empty();
+    }
+    if (last) sim::TheWorld().UpdateRadio([](sim::LocalRadio& radio) { radio.keyboardSimulation = false; });
+  }
+
  private:
+  void SimulateKeyboard(file::IoRequest& request) {
+    if (const auto fault = sim::TheWorld().Fault(kSimulateKeyboardFault)) {
+      if (const auto* error = std::get_if<std::int64_t>(&*fault); error && *error != 0) {
+        request.Complete(static_cast<DWORD>(*error));
+        return;
+      }
+    }
+    const bool changed = detail::ActiveRadio() &&
+                         sim::TheWorld().UpdateRadio([](sim::LocalRadio& radio) { radio.keyboardSimulation = true; });
+    if (!changed) {
+      request.Complete(ERROR_DEVICE_NOT_CONNECTED);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_keyboardOpens.insert(request.OpenId());
+    }
+    request.Complete(ERROR_SUCCESS);
+  }
+
   static void SetScanMode(file::IoRequest& request) {
     const auto& input = request.Input();
     if (input.size() != 1 || input[0] > (ZELAMPFL_SCAN_INQUIRY | ZELAMPFL_SCAN_PAGE)) {
@@ -63,6 +100,9 @@ class RadioFilterDriver : public file::DeviceHandler {
     const BYTE answer[3] = {mode, 0, 0};
     request.Complete(ERROR_SUCCESS, answer);
   }
+
+  std::mutex m_lock;
+  std::set<std::uint64_t> m_keyboardOpens;  // the opens that switched simulation on
 };
 
 }  // namespace

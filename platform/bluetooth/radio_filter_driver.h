@@ -1,5 +1,5 @@
 // The package's radio filter driver, "\\.\ZELAMPFL", as far as the system uses it: the signal
-// strength of a connected device, and the radio's scan mode.
+// strength of a connected device, the radio's scan mode, and keyboard simulation.
 #pragma once
 
 #include "platform/base/win_types.h"
@@ -15,10 +15,15 @@ inline constexpr DWORD IOCTL_ZELAMPFL_SET_SCAN_MODE = CTL_CODE(0x17A, 0x460, MET
 static_assert(IOCTL_ZELAMPFL_SET_SCAN_MODE == 0x017A1180);
 inline constexpr BYTE ZELAMPFL_SCAN_INQUIRY = 0x01;
 inline constexpr BYTE ZELAMPFL_SCAN_PAGE = 0x02;
+// No buffers: the radio simulates a keyboard until the handle that asked is closed.
+inline constexpr DWORD IOCTL_ZELAMPFL_SIMULATE_KEYBOARD = CTL_CODE(0x17A, 0x42C, METHOD_BUFFERED, FILE_ANY_ACCESS);
+static_assert(IOCTL_ZELAMPFL_SIMULATE_KEYBOARD == 0x017A10B0);
 
 namespace zel::bluetooth {
 
 // Makes "\\.\ZELAMPFL" openable. ERROR_DEVICE_NOT_CONNECTED for a device without a link.
+// The world's fault "ampfl.simulateKeyboard.error" (a Win32 error) fails the keyboard request.
 void RegisterRadioFilterDriver();
+inline constexpr char kSimulateKeyboardFault[] = "ampfl.simulateKeyboard.error";
 
 }  // namespace zel::bluetooth

@@ -7,6 +7,7 @@
 
 #include "platform/base/win_error.h"
 #include "platform/com/help_pane.h"
+#include "platform/msxml/msxml.h"
 
 namespace zel::com {
 namespace {
@@ -20,7 +21,8 @@ struct ComClass {
 // The system's own classes are there from the start.
 struct ClassTable {
   std::mutex lock;
-  std::vector<ComClass> classes{{CLSID_HxHelpPane, kHelpPaneContexts, CreateHelpPane}};
+  std::vector<ComClass> classes{{CLSID_HxHelpPane, kHelpPaneContexts, CreateHelpPane},
+                                {CLSID_DOMDocument, msxml::kDomDocumentContexts, msxml::CreateDomDocument}};
 };
 
 ClassTable& Classes() {

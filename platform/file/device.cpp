@@ -1,6 +1,7 @@
 // The device registry, device handles, and the requests that route to device handlers.
 #include "platform/file/device.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -33,13 +34,14 @@ BOOL Fail(DWORD error) {
 }  // namespace
 
 IoRequest::IoRequest(IoKind kind, DWORD code, std::vector<BYTE> input, BYTE* output, DWORD capacity, OVERLAPPED* ov,
-                     DeviceFile* owner)
+                     DeviceFile* owner, std::uint64_t openId)
     : m_kind(kind),
       m_code(code),
       m_input(std::move(input)),
       m_output(output),
       m_outputCapacity(capacity),
       m_ov(ov),
+      m_openId(openId),
       m_owner(owner) {}
 
 bool IoRequest::Complete(DWORD error, std::span<const BYTE> output, DWORD bytesWritten) {
@@ -84,14 +86,14 @@ void IoRequest::Wait() {
 
 DeviceFile::~DeviceFile() {
   Cancel(true, nullptr);
-  m_handler->Close();
+  m_handler->CloseInstance(m_openId);
 }
 
 BOOL DeviceFile::Submit(IoKind kind, DWORD code, std::vector<BYTE> input, void* output, DWORD outputSize, DWORD* done,
                         OVERLAPPED* ov) {
   if (ov) StartOverlapped(ov);
   std::shared_ptr<IoRequest> request(
-      new IoRequest(kind, code, std::move(input), static_cast<BYTE*>(output), outputSize, ov, this));
+      new IoRequest(kind, code, std::move(input), static_cast<BYTE*>(output), outputSize, ov, this, m_openId));
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_pending.push_back(request);
@@ -168,12 +170,19 @@ HANDLE OpenDevice(const std::u16string& name, DWORD desiredAccess, DWORD flags) 
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  if (const DWORD error = handler->Open(desiredAccess); error != ERROR_SUCCESS) {
+  return OpenDeviceHandle(std::move(handler), desiredAccess, flags);
+}
+
+HANDLE OpenDeviceHandle(std::shared_ptr<DeviceHandler> handler, DWORD desiredAccess, DWORD flags) {
+  static std::atomic<std::uint64_t> s_nextOpenId{1};
+  const std::uint64_t openId = s_nextOpenId.fetch_add(1);
+  if (const DWORD error = handler->OpenInstance(desiredAccess, openId); error != ERROR_SUCCESS) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
   SetLastError(ERROR_SUCCESS);
-  return kernel::InsertHandle(std::make_shared<DeviceFile>(std::move(handler), (flags & FILE_FLAG_OVERLAPPED) != 0));
+  return kernel::InsertHandle(
+      std::make_shared<DeviceFile>(std::move(handler), (flags & FILE_FLAG_OVERLAPPED) != 0, openId));
 }
 
 void RegisterDevice(std::u16string_view name, std::shared_ptr<DeviceHandler> handler) {

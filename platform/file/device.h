@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -48,6 +49,8 @@ class IoRequest {
   IoKind Kind() const { return m_kind; }
   DWORD ControlCode() const { return m_code; }
   const std::vector<BYTE>& Input() const { return m_input; }  // control input or the bytes to write
+  // The identity of the open whose handle carries the request (see DeviceHandler::OpenInstance).
+  std::uint64_t OpenId() const { return m_openId; }
   DWORD OutputCapacity() const { return m_outputCapacity; }
   // Only the first completion counts: false after an earlier one or a cancellation. Output
   // goes to the caller's buffer, cut to its capacity with ERROR_MORE_DATA; for a write,
@@ -58,7 +61,7 @@ class IoRequest {
  private:
   friend class DeviceFile;
   IoRequest(IoKind kind, DWORD code, std::vector<BYTE> input, BYTE* output, DWORD capacity, OVERLAPPED* ov,
-            DeviceFile* owner);
+            DeviceFile* owner, std::uint64_t openId);
   bool Finish(DWORD error, DWORD bytes, std::span<const BYTE> output);
   void Wait();
 
@@ -68,6 +71,7 @@ class IoRequest {
   BYTE* const m_output;
   const DWORD m_outputCapacity;
   OVERLAPPED* const m_ov;
+  const std::uint64_t m_openId;
   const std::thread::id m_thread = std::this_thread::get_id();
   mutable std::mutex m_lock;
   std::condition_variable m_doneChanged;
@@ -86,6 +90,16 @@ class DeviceHandler {
     return 0;
   }
   virtual void Close() {}  // a handle from Open was closed
+  // Every open has an identity of its own, unique in the process, that its requests carry;
+  // a handler that must tell its handles apart overrides these rather than Open and Close.
+  virtual DWORD OpenInstance(DWORD desiredAccess, std::uint64_t openId) {
+    (void)openId;
+    return Open(desiredAccess);
+  }
+  virtual void CloseInstance(std::uint64_t openId) {
+    (void)openId;
+    Close();
+  }
   // On the caller's thread; complete now, or keep the request and complete it later.
   virtual void Start(std::shared_ptr<IoRequest> request) = 0;
   // A kept request was cancelled (CancelIo or closing the handle); it has already ended.

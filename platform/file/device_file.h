@@ -12,8 +12,8 @@ namespace zel::file {
 
 class DeviceFile : public IoObject {
  public:
-  DeviceFile(std::shared_ptr<DeviceHandler> handler, bool overlapped)
-      : m_handler(std::move(handler)), m_overlapped(overlapped) {}
+  DeviceFile(std::shared_ptr<DeviceHandler> handler, bool overlapped, std::uint64_t openId)
+      : m_handler(std::move(handler)), m_overlapped(overlapped), m_openId(openId) {}
   // Cancels what is still pending, as closing a handle does, and tells the handler.
   ~DeviceFile() override;
 
@@ -35,8 +35,13 @@ class DeviceFile : public IoObject {
 
   std::shared_ptr<DeviceHandler> m_handler;
   bool m_overlapped;
+  const std::uint64_t m_openId;
   std::mutex m_lock;
   std::vector<std::shared_ptr<IoRequest>> m_pending;
 };
+
+// Opens a handle on the handler, as CreateFileW does for a device name or a bound interface
+// path; INVALID_HANDLE_VALUE with the error set when the handler refuses the open.
+HANDLE OpenDeviceHandle(std::shared_ptr<DeviceHandler> handler, DWORD desiredAccess, DWORD flags);
 
 }  // namespace zel::file

@@ -154,7 +154,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
   const std::u16string name(fileName, zel::text::WideLength(fileName));
   std::u16string device;
   if (ParseDevicePath(name, &device)) return OpenDevice(device, desiredAccess, flagsAndAttributes);
-  if (IsDeviceInterfacePath(name)) return OpenDeviceInterface(name);
+  if (IsDeviceInterfacePath(name)) return OpenDeviceInterface(name, desiredAccess, flagsAndAttributes);
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
     return FailHandle(ERROR_INVALID_PARAMETER);
   const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;

@@ -77,25 +77,24 @@ WIN32_FIND_DATAW Entry(const std::u16string& name, const HostFileInfo& info) {
   return data;
 }
 
-// Splits "dir\pattern" (or "C:pattern") into the folder to list and the pattern.
-void SplitPattern(std::u16string_view path, std::u16string* folder, std::u16string* pattern) {
+struct PatternSplit {
+  std::u16string_view folder;   // the folder to list, "." for the current one
+  std::u16string_view pattern;  // what the names in it must match
+};
+
+// Splits "dir\pattern" (or "C:pattern"). Views into the path, not copies: assigning a literal
+// to a string here is what GCC 12 at -O2 with the sanitizers takes for an overlapping memcpy.
+PatternSplit SplitPattern(std::u16string_view path) {
   const size_t slash = path.find_last_of(u"\\/");
-  if (slash != std::u16string_view::npos) {
-    *folder = std::u16string(path.substr(0, slash + 1));
-    *pattern = std::u16string(path.substr(slash + 1));
-  } else if (path.size() >= 2 && path[1] == u':') {
-    *folder = std::u16string(path.substr(0, 2));
-    *pattern = std::u16string(path.substr(2));
-  } else {
-    *folder = u".";
-    *pattern = std::u16string(path);
-  }
+  if (slash != std::u16string_view::npos) return {path.substr(0, slash + 1), path.substr(slash + 1)};
+  if (path.size() >= 2 && path[1] == u':') return {path.substr(0, 2), path.substr(2)};
+  return {u".", path};
 }
 
 // A plain name (no wildcard) is looked up on its own instead of reading the whole folder, so
 // asking for one file in a large folder stays cheap. Anything it cannot answer goes the long way.
-bool FindPlainName(std::u16string_view path, const std::u16string& pattern, std::vector<WIN32_FIND_DATAW>* entries) {
-  if (pattern.find_first_of(u"*?") != std::u16string::npos || pattern == u"." || pattern == u"..") return false;
+bool FindPlainName(std::u16string_view path, std::u16string_view pattern, std::vector<WIN32_FIND_DATAW>* entries) {
+  if (pattern.find_first_of(u"*?") != std::u16string_view::npos || pattern == u"." || pattern == u"..") return false;
   MappedPath mapped;
   if (MapPath(std::u16string(path).c_str(), &mapped) != ERROR_SUCCESS) return false;
   const size_t slash = mapped.host.find_last_of('/');
@@ -110,13 +109,12 @@ bool FindPlainName(std::u16string_view path, const std::u16string& pattern, std:
 }
 
 DWORD List(std::u16string_view path, std::vector<WIN32_FIND_DATAW>* entries) {
-  std::u16string folder, pattern;
-  SplitPattern(path, &folder, &pattern);
+  const auto [folder, pattern] = SplitPattern(path);
   if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
   if (!IsValidPattern(pattern)) return ERROR_INVALID_NAME;
   if (FindPlainName(path, pattern, entries)) return ERROR_SUCCESS;
   MappedPath mapped;
-  if (const DWORD error = MapPath(folder.c_str(), &mapped); error != ERROR_SUCCESS) return error;
+  if (const DWORD error = MapPath(std::u16string(folder).c_str(), &mapped); error != ERROR_SUCCESS) return error;
   DIR* dir = opendir(mapped.host.c_str());
   if (dir == nullptr) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
   std::vector<std::pair<std::u16string, std::string>> names;  // Windows name, host name

@@ -85,6 +85,12 @@ bool IsValidComponent(std::u16string_view name) {
 }
 
 bool ParseDevicePath(std::u16string_view path, std::u16string* deviceName) {
+  // COM1 to COM9 are device names wherever they appear alone, as the system reserves them.
+  if (path.size() == 4 && (path[0] | 0x20) == u'c' && (path[1] | 0x20) == u'o' && (path[2] | 0x20) == u'm' &&
+      path[3] >= u'1' && path[3] <= u'9') {
+    *deviceName = std::u16string(path);
+    return true;
+  }
   if (path.substr(0, kDevicePrefix.size()) != kDevicePrefix) return false;
   *deviceName = std::u16string(path.substr(kDevicePrefix.size()));
   return true;

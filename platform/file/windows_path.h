@@ -24,7 +24,7 @@ struct WindowsPath {
 // longer than 255, and ERROR_PATH_NOT_FOUND for an empty path.
 DWORD ParseWindowsPath(std::u16string_view path, const WindowsPath& currentDirectory, WindowsPath* out);
 
-// "\\.\NAME": the device name, or false for any other path.
+// "\\.\NAME" and a bare "COM1" to "COM9": the device name, or false for any other path.
 bool ParseDevicePath(std::u16string_view path, std::u16string* deviceName);
 
 // A name valid as one path component (no separators, wildcards or control characters).

@@ -16,6 +16,7 @@ namespace zel::kernel {
 struct Waiter {
   std::condition_variable cv;
   ULONGLONG deadline = clock::kNoDeadline;
+  bool woken = false;  // an object it waits on changed; it has yet to run and look
 };
 
 namespace {
@@ -86,7 +87,10 @@ std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
 void Waitable::WakeWaiters() {
   ++g_activity;
-  for (Waiter* w : m_waiters) w->cv.notify_one();
+  for (Waiter* w : m_waiters) {
+    w->woken = true;
+    w->cv.notify_one();
+  }
 }
 
 DWORD WaitOnObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD timeoutMs) {
@@ -100,6 +104,7 @@ DWORD WaitOnObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool 
   WaitRegistration registration(objects, waiter);
   for (;;) {
     clock::BlockUntil(lock, waiter.cv, waiter.deadline);
+    waiter.woken = false;
     if (auto r = TryAcquire(objects, waitAll, threadId)) return *r;
     if (waiter.deadline != clock::kNoDeadline && clock::NowUs() >= waiter.deadline) return WAIT_TIMEOUT;
   }
@@ -125,7 +130,10 @@ void WakeAllWaiters() {
 
 ULONGLONG EarliestWaitDeadline() {
   ULONGLONG earliest = clock::kNoDeadline;
-  for (const Waiter* w : TheDispatcher().blocked) earliest = std::min(earliest, w->deadline);
+  for (const Waiter* w : TheDispatcher().blocked) {
+    if (w->woken) return clock::kNoDeadline;  // it may be about to signal: time waits for it
+    earliest = std::min(earliest, w->deadline);
+  }
   return earliest;
 }
 

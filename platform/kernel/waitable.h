@@ -48,7 +48,8 @@ bool ResolveWaitables(DWORD count, const HANDLE* handles, std::vector<std::share
 
 // Wakes every blocked waiter so it re-reads the clock; DispatcherLock() held.
 void WakeAllWaiters();
-// Earliest time-out (clock µs) among blocked waiters, or UINT64_MAX; DispatcherLock() held.
+// Earliest time-out (clock µs) among blocked waiters, or UINT64_MAX (also while a waiter that an
+// object woke has yet to run); DispatcherLock() held.
 ULONGLONG EarliestWaitDeadline();
 // Blocked waits that have a time-out; DispatcherLock() held.
 int TimedWaitsBlocked();

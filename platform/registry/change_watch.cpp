@@ -2,6 +2,7 @@
 #include "platform/registry/change_watch.h"
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "platform/kernel/sync.h"
@@ -75,6 +76,12 @@ void ChangeList::Publish() {
   }
   m_changes.clear();
   for (HANDLE event : signal) SetEvent(event);
+}
+
+void ChangeList::Absorb(ChangeList& other) {
+  m_changes.insert(m_changes.end(), std::make_move_iterator(other.m_changes.begin()),
+                   std::make_move_iterator(other.m_changes.end()));
+  other.m_changes.clear();
 }
 
 void AddWatch(HKEY owner, Hive hive, std::u16string_view path, bool subtree, DWORD filter, HANDLE event) {

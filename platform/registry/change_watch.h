@@ -23,6 +23,8 @@ class ChangeList {
   void Add(Hive hive, std::u16string_view path, ChangeKind kind);
   // Signals (and ends) every watch a change matches.
   void Publish();
+  // Takes over other's changes (those of one call inside a transaction, kept for its commit).
+  void Absorb(ChangeList& other);
 
  private:
   struct Change {

@@ -17,9 +17,19 @@ namespace zel::registry {
 // Win32 code for a SQLite result code.
 DWORD CodeFromSqlite(int rc);
 
+// Changes to the database seen from one connection: those committed by other connections
+// (data_version) and the rows this connection changed. Equal stamps: nothing changed between.
+struct ChangeStamp {
+  int64_t others = -1;
+  int64_t own = -1;
+  bool operator==(const ChangeStamp&) const = default;
+};
+
 class Database {
  public:
-  // path ":memory:" gives a private in-memory database.
+  // path ":memory:" gives a private in-memory database. A file this process may not write is
+  // opened read-only (its writes answer ERROR_ACCESS_DENIED). ERROR_DIRECTORY for a path that
+  // is no regular file, ERROR_NOT_REGISTRY_FILE for another program's database.
   static DWORD Open(const std::string& path, std::unique_ptr<Database>* out);
   ~Database();
   Database(const Database&) = delete;
@@ -29,10 +39,12 @@ class Database {
   sqlite3_stmt* Prepared(const char* sql);
   sqlite3* Connection() const { return m_db; }
   DWORD Execute(const char* sql);  // a cached statement that returns no rows
+  // Inside a read snapshot (or write transaction), the stamp of what the snapshot sees.
+  DWORD Stamp(ChangeStamp* stamp);
 
  private:
   explicit Database(sqlite3* db) : m_db(db) {}
-  DWORD Configure(bool inMemory);
+  DWORD Configure(bool inMemory, bool readOnly);
 
   sqlite3* m_db;
   std::unordered_map<const char*, sqlite3_stmt*> m_statements;
@@ -62,7 +74,9 @@ class Query {
   DWORD m_status = 0;
 };
 
-// BEGIN IMMEDIATE (write) or BEGIN (read snapshot); rolled back unless committed.
+// BEGIN IMMEDIATE (write) or BEGIN (read snapshot); rolled back unless committed. Inside an
+// open registry transaction (CreateTransaction) a write is a savepoint of it instead, so a
+// call that fails half-way leaves the transaction as it was before the call.
 class Transaction {
  public:
   enum class Kind { Read, Write };
@@ -76,6 +90,7 @@ class Transaction {
 
  private:
   Database& m_db;
+  bool m_nested;
   DWORD m_status;
   bool m_open;
 };

@@ -25,8 +25,23 @@ DWORD ResolveKey(const Session& session, HKEY hKey, KeyTarget* target) {
   return ERROR_SUCCESS;
 }
 
+EnumCursor* KeyTarget::SubkeyCursor(const Session& session) const {
+  return handle ? &handle->subkeyCursor : session.RootCursor(hive, false);
+}
+
+EnumCursor* KeyTarget::ValueCursor(const Session& session) const {
+  return handle ? &handle->valueCursor : session.RootCursor(hive, true);
+}
+
+TransactionId TransactionOfKey(HKEY hKey) {
+  Hive hive;
+  if (HiveFromHandle(hKey, &hive)) return kNoTransaction;
+  auto key = zel::kernel::LookupHandleAs<OpenKey>(reinterpret_cast<HANDLE>(hKey));
+  return key ? key->transaction : kNoTransaction;
+}
+
 HKEY InsertKey(const Session& session, Hive hive, KeyId id, REGSAM access, std::u16string path) {
-  auto key = std::make_shared<OpenKey>(hive, id, access, std::move(path), session.generation());
+  auto key = std::make_shared<OpenKey>(hive, id, access, std::move(path), session.generation(), session.transaction());
   return reinterpret_cast<HKEY>(zel::kernel::InsertHandle(std::move(key)));
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/kernel/handle_table.h"
+#include "platform/registry/enum_cursor.h"
 #include "platform/registry/hive.h"
 #include "platform/registry/key_store.h"
 #include "platform/registry/registry_state.h"
@@ -15,13 +16,17 @@ namespace zel::registry {
 
 class OpenKey : public zel::kernel::KernelObject {
  public:
-  OpenKey(Hive hive, KeyId id, REGSAM access, std::u16string path, uint64_t generation)
-      : hive(hive), id(id), access(access), path(std::move(path)), generation(generation) {}
+  OpenKey(Hive hive, KeyId id, REGSAM access, std::u16string path, uint64_t generation, TransactionId transaction)
+      : hive(hive), id(id), access(access), path(std::move(path)), generation(generation), transaction(transaction) {}
   const Hive hive;
   const KeyId id;
   const REGSAM access;
   const std::u16string path;  // below the hive, as the caller spelled it
   const uint64_t generation;
+  const TransactionId transaction;  // the calls through the key belong to it (and keys opened below it)
+  // Used only inside a Session, whose lock guards them.
+  mutable EnumCursor subkeyCursor;
+  mutable EnumCursor valueCursor;
 };
 
 // What a call works on: the key row, with the handle (null for a predefined root) kept alive.
@@ -32,9 +37,15 @@ struct KeyTarget {
   std::shared_ptr<const OpenKey> handle;
 
   std::u16string_view path() const { return handle ? std::u16string_view(handle->path) : std::u16string_view(); }
+  // The enumeration cursors of the handle (a predefined root's are the session's).
+  EnumCursor* SubkeyCursor(const Session& session) const;
+  EnumCursor* ValueCursor(const Session& session) const;
   bool Allows(REGSAM needed) const { return (access & needed) == needed; }
 };
 
+// The transaction a call through hKey belongs to (none for a predefined root or a bad handle,
+// which ResolveKey then refuses). Asked before the call's Session, which depends on it.
+TransactionId TransactionOfKey(HKEY hKey);
 // ERROR_INVALID_HANDLE for anything that is not an open key of the current database.
 DWORD ResolveKey(const Session& session, HKEY hKey, KeyTarget* target);
 HKEY InsertKey(const Session& session, Hive hive, KeyId id, REGSAM access, std::u16string path);

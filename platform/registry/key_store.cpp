@@ -47,8 +47,10 @@ DWORD Clamp(int64_t v) { return v < 0 ? 0 : v > 0xFFFFFFFFll ? 0xFFFFFFFFu : sta
 
 }  // namespace
 
+DWORD FindHiveRoot(Database& db, Hive hive, KeyId* id) { return FindSubkey(db, 0, HiveName(hive), id); }
+
 DWORD HiveRoot(Database& db, Hive hive, KeyId* id) {
-  const DWORD found = FindSubkey(db, 0, HiveName(hive), id);
+  const DWORD found = FindHiveRoot(db, hive, id);
   if (found != ERROR_FILE_NOT_FOUND) return found;
   return AddSubkey(db, 0, HiveName(hive), id);
 }
@@ -123,13 +125,25 @@ DWORD MissingBelow(Database& db, KeyId base) {
   return rc == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : rc;
 }
 
-DWORD SubkeyAt(Database& db, KeyId parent, DWORD index, std::u16string* name, FILETIME* written) {
-  Query q(db, "SELECT name, written FROM reg_keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-  q.Bind(1, parent).Bind(2, static_cast<int64_t>(index));
+DWORD SubkeyAt(Database& db, KeyId parent, DWORD index, EnumCursor* cursor, std::u16string* name, FILETIME* written) {
+  ChangeStamp stamp;
+  const DWORD stamped = db.Stamp(&stamp);
+  if (stamped != ERROR_SUCCESS) return stamped;
+  const bool continues = cursor->Continues(parent, index, stamp);
+  cursor->placed = false;
+  Query q(db, continues
+                  ? "SELECT name, written, fold FROM reg_keys WHERE parent = ?1 AND fold > ?2 ORDER BY fold LIMIT 1"
+                  : "SELECT name, written, fold FROM reg_keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+  q.Bind(1, parent);
+  if (continues)
+    q.Bind(2, std::string_view(cursor->after));
+  else
+    q.Bind(2, static_cast<int64_t>(index));
   if (!q.Step()) return q.status() != ERROR_SUCCESS ? q.status() : ERROR_NO_MORE_ITEMS;
   if (q.ColumnType(0) != SQLITE_BLOB || !NameFromBlob(q.Blob(0), REG_MAX_KEY_NAME_CHARS, name) || name->empty())
     return ERROR_REGISTRY_CORRUPT;
   *written = WrittenColumn(q, 1);
+  *cursor = {parent, index + 1, std::string(q.Blob(2)), 0, stamp, true};
   return ERROR_SUCCESS;
 }
 

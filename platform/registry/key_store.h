@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/registry/database.h"
+#include "platform/registry/enum_cursor.h"
 #include "platform/registry/hive.h"
 
 namespace zel::registry {
 
 using KeyId = int64_t;
 
-// The hive's root row, created when missing.
+// The hive's root row: ERROR_FILE_NOT_FOUND when missing, or created then.
+DWORD FindHiveRoot(Database& db, Hive hive, KeyId* id);
 DWORD HiveRoot(Database& db, Hive hive, KeyId* id);
 // ERROR_SUCCESS, or ERROR_KEY_DELETED when no row has that id any more.
 DWORD KeyExists(Database& db, KeyId id);
@@ -33,8 +35,9 @@ DWORD CreatePath(Database& db, KeyId start, const std::vector<std::u16string_vie
 // The code for a path missing below base: ERROR_KEY_DELETED when base itself is gone.
 DWORD MissingBelow(Database& db, KeyId base);
 // The index-th subkey in case-insensitive order: its stored name and last write time;
-// ERROR_NO_MORE_ITEMS past the end.
-DWORD SubkeyAt(Database& db, KeyId parent, DWORD index, std::u16string* name, FILETIME* written);
+// ERROR_NO_MORE_ITEMS past the end. Run inside a read snapshot: the cursor continues from the
+// previous index when nothing changed since, and is placed at the entry found.
+DWORD SubkeyAt(Database& db, KeyId parent, DWORD index, EnumCursor* cursor, std::u16string* name, FILETIME* written);
 // All subkeys in enumeration order, with their ids (export walks whole trees).
 DWORD Subkeys(Database& db, KeyId parent, std::vector<std::pair<KeyId, std::u16string>>* subkeys);
 DWORD HasSubkeys(Database& db, KeyId id, bool* any);

@@ -67,6 +67,7 @@ LSTATUS DeleteIn(const Session& session, const Deletion& d, const KeyTarget& bas
     const size_t slash = path.rfind(u'\\');
     changes.Add(base.hive, std::u16string_view(path).substr(0, slash == path.npos ? 0 : slash), ChangeKind::Name);
   }
+  session.Report(changes);
   return ERROR_SUCCESS;
 }
 
@@ -77,7 +78,7 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, DeleteMode mode) {
   bool resolved = false;
   ChangeList changes;
   if (rc == ERROR_SUCCESS) {
-    Session session;
+    Session session(TransactionOfKey(hKey));
     rc = session.status();
     if (rc == ERROR_SUCCESS) rc = ResolveKey(session, hKey, &base);
     resolved = rc == ERROR_SUCCESS;

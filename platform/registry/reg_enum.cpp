@@ -1,7 +1,9 @@
-// RegEnumKeyExW, RegEnumKeyW, RegEnumValueW and RegQueryInfoKeyW. Each index is looked up
-// afresh, so deleting entry 0 during a walk and asking for 0 again gives the next one.
+// RegEnumKeyExW, RegEnumKeyW, RegEnumValueW and RegQueryInfoKeyW. Each index means the
+// entry at that place now, so deleting entry 0 during a walk and asking for 0 again gives the
+// next one; a walk in order continues from the handle's cursor while nothing has changed.
 #include <cstring>
 
+#include "platform/registry/database.h"
 #include "platform/registry/key_access.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/value_store.h"
@@ -51,13 +53,15 @@ DWORD EndOrDeleted(Database& db, KeyId id) {
 LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                       LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
-  Session session;
+  Session session(TransactionOfKey(hKey));
   KeyTarget key;
   DWORD rc = Prepare(session, hKey, KEY_ENUMERATE_SUB_KEYS, &key);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
   std::u16string name;
   FILETIME written{};
-  rc = SubkeyAt(session.db(), key.id, dwIndex, &name, &written);
+  Transaction snapshot(session.db(), Transaction::Kind::Read);  // the stamp and the row agree
+  rc = snapshot.status();
+  if (rc == ERROR_SUCCESS) rc = SubkeyAt(session.db(), key.id, dwIndex, key.SubkeyCursor(session), &name, &written);
   if (rc == ERROR_NO_MORE_ITEMS) rc = EndOrDeleted(session.db(), key.id);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
   LSTATUS result = CopyName(name, lpName, lpcchName);
@@ -75,11 +79,13 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
   if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
       (lpData != nullptr && lpcbData == nullptr))
     return ERROR_INVALID_PARAMETER;
-  Session session;
+  Session session(TransactionOfKey(hKey));
   KeyTarget key;
   DWORD rc = Prepare(session, hKey, KEY_QUERY_VALUE, &key);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
-  ValueRow row(session.db(), key.id, dwIndex);
+  Transaction snapshot(session.db(), Transaction::Kind::Read);
+  if (snapshot.status() != ERROR_SUCCESS) return static_cast<LSTATUS>(snapshot.status());
+  ValueRow row(session.db(), key.id, dwIndex, key.ValueCursor(session));
   rc = row.status();
   if (rc == ERROR_NO_MORE_ITEMS) rc = EndOrDeleted(session.db(), key.id);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
@@ -101,7 +107,7 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          PFILETIME lpftLastWriteTime) {
   if (lpReserved != nullptr) return ERROR_INVALID_PARAMETER;
-  Session session;
+  Session session(TransactionOfKey(hKey));
   KeyTarget key;
   DWORD rc = Prepare(session, hKey, KEY_QUERY_VALUE, &key);
   KeyCounts counts;

@@ -1,6 +1,7 @@
 // Writes a key and its subtree as .reg text from one read snapshot: keys in enumeration order,
 // values in creation order, strings quoted where they can be, hex lists wrapped at 80 columns.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -149,9 +150,19 @@ DWORD ExportRegFile(std::u16string_view keyPath, const std::string& path) {
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
+  // Written beside the target and renamed over it when whole: a failed export keeps the old file.
+  const std::string partial = path + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+      std::remove(partial.c_str());
+      return ERROR_CANTWRITE;
+    }
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    std::remove(partial.c_str());
     return ERROR_CANTWRITE;
+  }
   return ERROR_SUCCESS;
 }
 

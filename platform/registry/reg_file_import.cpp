@@ -1,4 +1,5 @@
 // Applies parsed .reg text in one write transaction: any failure rolls all of it back.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/registry/key_path.h"
 #include "platform/registry/reg_file.h"
 #include "platform/registry/reg_file_parser.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/registry/registry_state.h"
 #include "platform/registry/value_store.h"
 
@@ -15,18 +17,12 @@ namespace zel::registry {
 
 namespace {
 
-std::string CodeMessage(const char* what, DWORD rc) {
-  switch (rc) {
-    case ERROR_ACCESS_DENIED: return std::string(what) + ": access denied (the root key is read-only)";
-    case ERROR_REGISTRY_CORRUPT: return std::string(what) + ": the registry database is damaged";
-    default: return std::string(what) + ": error " + std::to_string(rc);
-  }
-}
+std::string CodeMessage(const char* what, DWORD rc) { return std::string(what) + ": " + RegistryErrorText(rc); }
 
 DWORD RemoveKeyStatement(Database& db, KeyId root, const RegFileKey& key, ChangeList& changes) {
   std::vector<std::u16string_view> parts;
-  SplitKeyPath(key.path, &parts);  // checked by the parser
-  if (parts.empty()) return ERROR_ACCESS_DENIED;  // a root key cannot go
+  SplitKeyPath(key.path, &parts);  // checked by the parser, the root's own deletion by ApplyKey
+  if (parts.empty()) return ERROR_ACCESS_DENIED;
   KeyId id = 0;
   DWORD rc = FindPath(db, root, parts, &id);
   if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;  // already absent, as asked
@@ -44,7 +40,11 @@ DWORD RemoveKeyStatement(Database& db, KeyId root, const RegFileKey& key, Change
 
 DWORD ApplyKey(Database& db, KeyId root, const RegFileKey& key, ChangeList& changes, RegFileError* error) {
   if (HiveIsReadOnly(key.hive)) {
-    *error = {key.line, CodeMessage("key", ERROR_ACCESS_DENIED)};
+    *error = {key.line, "key: access denied (the root key is read-only)"};
+    return ERROR_ACCESS_DENIED;
+  }
+  if (key.remove && key.path.empty()) {
+    *error = {key.line, "key deletion: a root key cannot be deleted"};
     return ERROR_ACCESS_DENIED;
   }
   if (key.remove) {
@@ -109,6 +109,12 @@ DWORD ImportRegText(std::string_view bytes, RegFileError* error) {
 
 DWORD ImportRegFile(const std::string& path, RegFileError* error) {
   *error = {};
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    *error = {0, std::filesystem::is_directory(status) ? "a folder, not a file" : "not a regular file"};
+    return ERROR_DIRECTORY;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     *error = {0, "cannot open the file"};
@@ -116,7 +122,11 @@ DWORD ImportRegFile(const std::string& path, RegFileError* error) {
   }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<unsigned long long>(size) > kMaxRegFileBytes) {
+  if (size < 0) {
+    *error = {0, "cannot read the file"};
+    return ERROR_CANTREAD;
+  }
+  if (static_cast<unsigned long long>(size) > kMaxRegFileBytes) {
     *error = {0, "file larger than 64 MiB"};
     return ERROR_INVALID_PARAMETER;
   }

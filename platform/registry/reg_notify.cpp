@@ -16,7 +16,7 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
     return ERROR_INVALID_PARAMETER;
   if (!fAsynchronous) return ERROR_NOT_SUPPORTED;
   if (hEvent == nullptr) return ERROR_INVALID_PARAMETER;
-  Session session;
+  Session session(TransactionOfKey(hKey));
   KeyTarget key;
   DWORD rc = session.status();
   if (rc == ERROR_SUCCESS) rc = ResolveKey(session, hKey, &key);
@@ -29,7 +29,7 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
 }
 
 LSTATUS RegFlushKey(HKEY hKey) {
-  Session session;
+  Session session(TransactionOfKey(hKey));
   KeyTarget key;
   DWORD rc = session.status();
   if (rc == ERROR_SUCCESS) rc = ResolveKey(session, hKey, &key);

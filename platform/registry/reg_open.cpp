@@ -7,6 +7,7 @@
 #include "platform/registry/key_path.h"
 #include "platform/registry/recorder_log.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/transaction_handle.h"
 
 using namespace zel::registry;
 
@@ -18,6 +19,7 @@ struct OpenRequest {
   REGSAM desired;
   PHKEY result;
   LPDWORD disposition;  // create only
+  TransactionId transaction;  // the transacted forms' own; else that of hKey
 };
 
 void RecordOpen(RegCall call, const OpenRequest& r, const KeyTarget* base, LSTATUS rc) {
@@ -30,7 +32,7 @@ void RecordOpen(RegCall call, const OpenRequest& r, const KeyTarget* base, LSTAT
 // Walks to the key; with `create`, adds what is missing. Changes go to `changes`, published
 // by the caller once the session's lock is released.
 LSTATUS OpenOrCreate(const OpenRequest& r, bool create, ChangeList& changes, KeyTarget* base, bool* resolved) {
-  Session session;
+  Session session(r.transaction != kNoTransaction ? r.transaction : TransactionOfKey(r.hKey));
   if (session.status() != ERROR_SUCCESS) return static_cast<LSTATUS>(session.status());
   DWORD rc = ResolveKey(session, r.hKey, base);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
@@ -68,6 +70,7 @@ LSTATUS OpenOrCreate(const OpenRequest& r, bool create, ChangeList& changes, Key
       if (i >= firstAdded) changes.Add(base->hive, parent, ChangeKind::Name);
       parent = JoinKeyPath(parent, parts[i]);
     }
+    session.Report(changes);
   }
   *r.result = InsertKey(session, base->hive, id, granted, JoinKeyPath(base->path(), sub));
   if (r.disposition != nullptr) *r.disposition = disposition;
@@ -86,18 +89,42 @@ LSTATUS OpenOrCreateRecorded(const OpenRequest& r, bool create) {
   return rc;
 }
 
+// Volatile keys would only differ across a restart of the machine, which never happens here.
+LSTATUS CheckCreateOptions(DWORD dwOptions) {
+  if (dwOptions & ~(REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK))
+    return ERROR_INVALID_PARAMETER;
+  if (dwOptions & (REG_OPTION_CREATE_LINK | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK))
+    return ERROR_NOT_SUPPORTED;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS TransactionArg(HANDLE hTransaction, PVOID pExtendedParameter, TransactionId* transaction) {
+  if (pExtendedParameter != nullptr) return ERROR_INVALID_PARAMETER;
+  *transaction = TransactionOfHandle(hTransaction);
+  return *transaction == kNoTransaction ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass: not kept*/,
                         DWORD dwOptions, REGSAM samDesired, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
                         PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
-  // Volatile keys would only differ across a restart of the machine, which never happens here.
-  if (dwOptions & ~(REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK))
-    return ERROR_INVALID_PARAMETER;
-  if (dwOptions & (REG_OPTION_CREATE_LINK | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK))
-    return ERROR_NOT_SUPPORTED;
-  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, lpdwDisposition}, true);
+  const LSTATUS options = CheckCreateOptions(dwOptions);
+  if (options != ERROR_SUCCESS) return options;
+  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, lpdwDisposition, kNoTransaction}, true);
+}
+
+LSTATUS RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass: not kept*/,
+                                DWORD dwOptions, REGSAM samDesired, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                                PHKEY phkResult, LPDWORD lpdwDisposition, HANDLE hTransaction,
+                                PVOID pExtendedParemeter) {
+  if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  TransactionId transaction = kNoTransaction;
+  LSTATUS rc = CheckCreateOptions(dwOptions);
+  if (rc == ERROR_SUCCESS) rc = TransactionArg(hTransaction, pExtendedParemeter, &transaction);
+  if (rc != ERROR_SUCCESS) return rc;
+  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, lpdwDisposition, transaction}, true);
 }
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
@@ -112,7 +139,16 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
   // There are no links, so opening a link itself is opening the key.
   if (ulOptions & ~REG_OPTION_OPEN_LINK) return ERROR_INVALID_PARAMETER;
-  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, nullptr}, false);
+  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, nullptr, kNoTransaction}, false);
+}
+
+LSTATUS RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult,
+                              HANDLE hTransaction, PVOID pExtendedParemeter) {
+  if (ulOptions & ~REG_OPTION_OPEN_LINK) return ERROR_INVALID_PARAMETER;
+  TransactionId transaction = kNoTransaction;
+  const LSTATUS rc = TransactionArg(hTransaction, pExtendedParemeter, &transaction);
+  if (rc != ERROR_SUCCESS) return rc;
+  return OpenOrCreateRecorded({hKey, lpSubKey, samDesired, phkResult, nullptr, transaction}, false);
 }
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {

@@ -15,7 +15,7 @@ namespace {
 // Applies a value change (set or delete) in its own transaction.
 template <class Change>
 LSTATUS ChangeValue(HKEY hKey, ChangeList& changes, KeyTarget* key, bool* resolved, Change&& change) {
-  Session session;
+  Session session(TransactionOfKey(hKey));
   if (session.status() != ERROR_SUCCESS) return static_cast<LSTATUS>(session.status());
   DWORD rc = ResolveKey(session, hKey, key);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
@@ -27,8 +27,10 @@ LSTATUS ChangeValue(HKEY hKey, ChangeList& changes, KeyTarget* key, bool* resolv
   rc = txn.status();
   if (rc == ERROR_SUCCESS) rc = change(db, key->id);
   if (rc == ERROR_SUCCESS) rc = txn.Commit();
-  if (rc == ERROR_SUCCESS) changes.Add(key->hive, key->path(), ChangeKind::LastSet);
-  return static_cast<LSTATUS>(rc);
+  if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
+  changes.Add(key->hive, key->path(), ChangeKind::LastSet);
+  session.Report(changes);
+  return ERROR_SUCCESS;
 }
 
 void RecordValueCall(RegCall call, const KeyTarget* key, std::u16string_view name, DWORD type, LSTATUS rc) {
@@ -44,7 +46,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
   std::u16string_view name;
   DWORD rc = ValueNameArg(lpValueName, &name);
   if (rc != ERROR_SUCCESS) return static_cast<LSTATUS>(rc);
-  Session session;
+  Session session(TransactionOfKey(hKey));
   if (session.status() != ERROR_SUCCESS) return static_cast<LSTATUS>(session.status());
   KeyTarget key;
   rc = ResolveKey(session, hKey, &key);

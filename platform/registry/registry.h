@@ -6,6 +6,9 @@
 #include "platform/base/win_types.h"
 
 using LSTATUS = LONG;
+
+// The registry database is another program's file (or of a version this one cannot read).
+inline constexpr DWORD ERROR_NOT_REGISTRY_FILE = 1017;
 using REGSAM = ACCESS_MASK;
 
 // Predefined keys: fixed values no kernel handle can take (those are small multiples of 4).
@@ -85,6 +88,14 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 LSTATUS RegCloseKey(HKEY hKey);
+// As the plain forms, with the key bound to the transaction (transaction.h): every change made
+// through it, or through keys opened below it, is kept or dropped with the transaction.
+// pExtendedParemeter must be null.
+LSTATUS RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                                REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                                LPDWORD lpdwDisposition, HANDLE hTransaction, PVOID pExtendedParemeter);
+LSTATUS RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult,
+                              HANDLE hTransaction, PVOID pExtendedParemeter);
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData);

@@ -38,15 +38,27 @@ ValueRow::ValueRow(Database& db, KeyId key, std::u16string_view name)
   m_status = ReadTypeAndData(m_query, &m_type, &m_data);
 }
 
-ValueRow::ValueRow(Database& db, KeyId key, DWORD index)
-    : m_query(db, "SELECT type, data, name FROM reg_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2") {
-  m_query.Bind(1, key).Bind(2, static_cast<int64_t>(index));
+namespace {
+const char* IndexQuery(bool continues) {
+  return continues ? "SELECT type, data, name, id FROM reg_values WHERE key = ?1 AND id > ?2 ORDER BY id LIMIT 1"
+                   : "SELECT type, data, name, id FROM reg_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2";
+}
+}  // namespace
+
+ValueRow::ValueRow(Database& db, KeyId key, DWORD index, EnumCursor* cursor)
+    : m_status(db.Stamp(&m_stamp)),
+      m_continues(m_status == ERROR_SUCCESS && cursor->Continues(key, index, m_stamp)),
+      m_query(db, IndexQuery(m_continues)) {
+  cursor->placed = false;
+  if (m_status != ERROR_SUCCESS) return;
+  m_query.Bind(1, key).Bind(2, m_continues ? cursor->afterId : static_cast<int64_t>(index));
   if (!m_query.Step()) {
     m_status = m_query.status() != ERROR_SUCCESS ? m_query.status() : ERROR_NO_MORE_ITEMS;
     return;
   }
   m_status = ReadTypeAndData(m_query, &m_type, &m_data);
   if (m_status == ERROR_SUCCESS) m_status = ReadName(m_query, &m_name);
+  if (m_status == ERROR_SUCCESS) *cursor = {key, index + 1, std::string(), m_query.Int(3), m_stamp, true};
 }
 
 DWORD ValuesOf(Database& db, KeyId key, std::vector<NamedValue>* values) {

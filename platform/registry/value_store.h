@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/registry/database.h"
+#include "platform/registry/enum_cursor.h"
 #include "platform/registry/key_store.h"
 #include "platform/registry/registry.h"
 
@@ -16,7 +17,8 @@ namespace zel::registry {
 class ValueRow {
  public:
   ValueRow(Database& db, KeyId key, std::u16string_view name);  // ERROR_FILE_NOT_FOUND when missing
-  ValueRow(Database& db, KeyId key, DWORD index);              // ERROR_NO_MORE_ITEMS past the end
+  // ERROR_NO_MORE_ITEMS past the end. Inside a read snapshot; the cursor as for SubkeyAt.
+  ValueRow(Database& db, KeyId key, DWORD index, EnumCursor* cursor);
   ValueRow(const ValueRow&) = delete;
   ValueRow& operator=(const ValueRow&) = delete;
 
@@ -27,8 +29,10 @@ class ValueRow {
 
  private:
   std::string m_fold;
+  ChangeStamp m_stamp;
+  DWORD m_status = ERROR_SUCCESS;
+  bool m_continues = false;
   Query m_query;
-  DWORD m_status;
   DWORD m_type = REG_NONE;
   std::string_view m_data;
   std::u16string m_name;

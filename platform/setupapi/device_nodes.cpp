@@ -1,6 +1,8 @@
-// Device nodes of the world's paired low-energy devices and their GATT services.
+// Device nodes of the world's paired low-energy devices and their GATT services, and the
+// package's L2CAP driver.
 #include "platform/setupapi/device_nodes.h"
 
+#include "platform/setupapi/l2cap_node.h"
 #include "platform/setupapi/setupapi.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/format.h"
@@ -76,6 +78,7 @@ std::vector<DeviceNode> CollectDeviceNodes() {
     unsigned index = 1;
     for (const auto& service : device.services) nodes.push_back(GattServiceNode(device, service, index++, present));
   }
+  if (std::optional<DeviceNode> l2cap = L2capDriverNode()) nodes.push_back(std::move(*l2cap));
   return nodes;
 }
 

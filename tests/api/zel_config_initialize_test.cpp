@@ -12,6 +12,7 @@
 #include "config/general_settings.h"
 #include "package/event_trace/event_trace_library.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_setup.h"
 #include "platform/system/system_info.h"
 #include "platform/window/window.h"
 #include "tests/api/api_test_world.h"
@@ -204,6 +205,18 @@ TEST_F(InitializeTest, WritesDisableCallNumberFromTheJapaneseSwitchAndTheNation)
     zel::package::ClearEventTraceCalls();
   }
   zel::system::SetUserNation(244);
+}
+
+// A non-administrator cannot write the machine hive: Initialize still succeeds, and says in
+// its trace that the device record was not saved.
+TEST_F(InitializeTest, ADeviceRecordThatCannotBeSavedIsTracedAndInitializeGoesOn) {
+  SaveDeviceRecord(kPhone, "Mira's phone");
+  zel::registry::SetHiveReadOnly(HKEY_LOCAL_MACHINE, true);
+  ZELConfig config(kPhone);
+  EXPECT_EQ(config.Initialize(), CONFIG_SUCCESS);
+  EXPECT_TRUE(Traced("ZELConfig::Initialize.  cfgDev.Save failed.  Error = 0x5"));
+  EXPECT_EQ(config.Uninitialize(), CONFIG_SUCCESS);
+  zel::registry::SetHiveReadOnly(HKEY_LOCAL_MACHINE, false);
 }
 
 TEST_F(InitializeTest, UninitializeReturnsOnlyWhenTheDialupThreadHasEnded) {

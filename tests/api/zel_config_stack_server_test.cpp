@@ -1,6 +1,6 @@
 // The stack server going down and coming back: the registered messages reach the device and
 // gadget windows, the stack-down event is signalled, and the instance works on afterwards.
-#include "api/stack_down_event.h"
+#include "core/stack_down_event.h"
 #include "platform/kernel/sync.h"
 #include "platform/window/injection.h"
 #include "platform/window/message_queue.h"

@@ -2,12 +2,18 @@
 // and the one-line errors with their exit codes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/device_settings.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/handle_table.h"
 #include "platform/registry/test_registry.h"
+#include "platform/registry/transaction.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/zelcfg_run.h"
 
@@ -92,5 +98,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "zelcfg: usage: zelcfg settings RECORD ARGS... (records: device, install, general, services, "
                   "connections)\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.label); });
+
+// Every settings record's read failure is one line naming the cause: here the registry stays
+// busy with another thread's transaction past the time-out.
+TEST(ZelcfgSettingsRecords, AReadFailureNamesItsCause) {
+  zel::registry::ScopedTestRegistry reg;
+  CBTDevCfg record(u"00:1a:7d:da:71:13");
+  ASSERT_EQ(record.Save(), ERROR_SUCCESS);
+  const std::vector<std::string> commands[] = {
+      {"settings", "device", "00:1a:7d:da:71:13"}, {"settings", "install"}, {"settings", "general"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[1]);
+    zel::clock::ScopedManualClock clock;
+    const HANDLE txn = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    HKEY held = nullptr;
+    ASSERT_EQ(RegCreateKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Held", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &held, nullptr, txn, nullptr),
+              ERROR_SUCCESS);
+    Outcome r;
+    std::atomic<bool> done{false};
+    std::thread command([&] {
+      r = RunZelcfg(args);
+      done = true;
+    });
+    // Each registry call of the command waits out its own time-out.
+    while (!done)
+      if (zel::clock::WaitForTimedWaiters(1, 50)) clock.Advance(5000);
+    command.join();
+    RegCloseKey(held);
+    CloseHandle(txn);
+    EXPECT_EQ(r.code, zelcfg::kExitFailure);
+    EXPECT_EQ(CountLines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("the registry is busy"), std::string::npos) << r.err;
+  }
+}
 
 }  // namespace

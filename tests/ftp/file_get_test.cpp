@@ -6,6 +6,7 @@
 
 #include "ftp/file_get.h"
 #include "ftp/file_get_local_path.h"
+#include "ftp/replace_prompt.h"
 #include "package/resource_library/resource_library.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_presenter.h"
@@ -115,6 +116,43 @@ TEST_F(FileGet, AnAbortDuringAFetchEndsTheJobCleanly) {
   EXPECT_EQ(m_bridge.refreshes.load(), 1);
   EXPECT_FALSE(std::filesystem::exists(Local("Downloads/Photos")));
   EXPECT_EQ(sim::TheRemoteFileServer().Calls(FtpOp::Get).size(), 1u);
+}
+
+TEST_F(FileGet, AFetchOverALocalFileReplacesItOnlyOnceWholeAndLeavesNoPartFile) {
+  struct Case {
+    const char* what;
+    sim::FtpFault fault;
+    bool fAbort;  // the user aborts while the fetch hangs halfway
+    std::string localAfter;
+    DWORD dwJobResult;
+  };
+  const Case cases[] = {
+      {"whole", {}, false, kBinary, 0},
+      {"the link breaks halfway", {.breakHalfway = true}, false, "original!", sim::kStackNoLink},
+      {"aborted halfway", {.noAnswer = true, .breakHalfway = true}, true, "original!", ERROR_CANCELLED},
+      {"refused", {.answerResult = sim::kFtpForbidden}, false, "original!", sim::kFtpForbidden},
+  };
+  auto presenter = std::make_shared<zel::ui::ScriptedPresenter>();
+  zel::ui::ScopedPresenter scope(presenter);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Local("Downloads/notes.bin"), std::ios::binary) << "original!";
+    sim::TheRemoteFileServer().ClearFaults();
+    sim::TheRemoteFileServer().InjectFault("/notes.bin", FtpOp::Get, c.fault);
+    presenter->AnswerButton(REPLACE_BUTTON_REPLACE);
+    ASSERT_TRUE(Get({Item(u"notes.bin")}));
+    if (c.fAbort) {
+      EXPECT_TRUE(m_pMgr->ExecuteAbortFTPCmd());
+      Settle();
+    }
+    ExpectCleanEnd();
+    EXPECT_EQ(ReadHost(Local("Downloads/notes.bin")), c.localAfter);
+    std::vector<std::string> downloads;
+    for (const auto& entry : std::filesystem::directory_iterator(Local("Downloads")))
+      downloads.push_back(entry.path().filename().string());
+    EXPECT_EQ(downloads, std::vector<std::string>{"notes.bin"});  // no part file beside it
+    EXPECT_EQ(m_pMgr->GetJobResult(), c.dwJobResult);
+  }
 }
 
 TEST_F(FileGet, TheProgressWindowCountsTheFilesAsTheyCome) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,20 @@
 #include "tests/ftp/file_get_support.h"
 
 namespace zel::ftp_test {
+
+// A presenter that runs something on the prompt's thread while the prompt is open, as a
+// message the modal prompt pumps would (the progress window's cancel, another job's entry).
+class MeddlingPresenter : public zel::ui::ScriptedPresenter {
+ public:
+  explicit MeddlingPresenter(std::function<void()> meddle) : m_meddle(std::move(meddle)) {}
+  zel::ui::DialogAnswer Show(const zel::ui::DialogModel& model) override {
+    m_meddle();
+    return ScriptedPresenter::Show(model);
+  }
+
+ private:
+  std::function<void()> m_meddle;
+};
 
 class PutJobWorld : public FileJobWorld {
  protected:

@@ -353,6 +353,37 @@ TEST_F(FilePut, StackDownHalfWayReportsTheFailureAndKeepsWhatWasSent) {
   EXPECT_EQ(LocalSendFiles(), (Files{{"b.txt", "B"}, {"c.txt", "C"}}));
 }
 
+TEST_F(FilePut, ASendOverADevicesFileReplacesItOnlyOnceWhole) {
+  struct Case {
+    const char* what;
+    sim::FtpFault fault;
+    bool fAbort;  // the user aborts while the send hangs halfway
+    std::string remoteAfter;
+    DWORD dwJobResult;
+  };
+  const Case cases[] = {
+      {"whole", {}, false, "new content", 0},
+      {"the link breaks halfway", {.breakHalfway = true}, false, "original!", sim::kStackNoLink},
+      {"aborted halfway", {.noAnswer = true, .breakHalfway = true}, true, "original!", ERROR_CANCELLED},
+  };
+  const WString path = SendFile("a.txt", "new content");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dir().Write("a.txt", "original!");
+    sim::TheRemoteFileServer().ClearFaults();
+    sim::TheRemoteFileServer().InjectFault("/a.txt", FtpOp::Put, c.fault);
+    m_presenter->AnswerButton(REPLACE_BUTTON_REPLACE);
+    ASSERT_TRUE(Put({path}));
+    if (c.fAbort) {
+      EXPECT_TRUE(m_pMgr->ExecuteAbortFTPCmd());
+      Settle();
+    }
+    ExpectCleanEnd();
+    EXPECT_EQ(RemoteFiles(), (Files{{"a.txt", c.remoteAfter}}));  // and no part file on the device
+    EXPECT_EQ(m_pMgr->GetJobResult(), c.dwJobResult);
+  }
+}
+
 TEST_F(FilePut, AFailedSendAfterAnEarlierAbortIsNeitherRecordedNorDeleted) {
   const WString slow = SendFile("slow.txt", "S");
   sim::TheRemoteFileServer().InjectFault("/slow.txt", FtpOp::Put, {.noAnswer = true});
@@ -372,19 +403,7 @@ TEST_F(FilePut, AFailedSendAfterAnEarlierAbortIsNeitherRecordedNorDeleted) {
   EXPECT_EQ(RemoteFiles().count("a.txt"), 0u);
 }
 
-// A presenter that runs something on the prompt's thread while the prompt is open, as a
-// message the modal prompt pumps would (the progress window's cancel, another job's entry).
-class MeddlingPresenter : public zel::ui::ScriptedPresenter {
- public:
-  explicit MeddlingPresenter(std::function<void()> meddle) : m_meddle(std::move(meddle)) {}
-  zel::ui::DialogAnswer Show(const zel::ui::DialogModel& model) override {
-    m_meddle();
-    return ScriptedPresenter::Show(model);
-  }
-
- private:
-  std::function<void()> m_meddle;
-};
+using zel::ftp_test::MeddlingPresenter;
 
 TEST_F(FilePut, AJobClearedDuringAPromptIsLeftAloneByTheDeletedPut) {
   Dir().Write("a.txt", "old");

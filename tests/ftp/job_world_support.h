@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -41,8 +42,11 @@ class RecordingFtpBridge final : public IFtpAppsBridge {
   WString GetAppsErrorText(DWORD dwCode) override { return u"error " + zel::text::FormatW(u"%x", dwCode); }
   WString LoadResString(UINT nId) override { return u"string " + zel::text::FormatW(u"%u", nId); }
   void BtMessageBox(HWND, const WString& text) override {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_boxes.push_back(text);
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      m_boxes.push_back(text);
+    }
+    if (onBox) onBox();  // while the box is open
   }
   OrvRc GapGetAvailableServices(const BYTE*, DWORD* pdwCount, DWORD dwMax, tBT_SERVICE_INFO* pServices) override {
     if (!fOffersFtp) {
@@ -67,6 +71,8 @@ class RecordingFtpBridge final : public IFtpAppsBridge {
 
   std::atomic<int> refreshes{0}, closeHooks{0}, closedHooks{0};
   std::atomic<bool> fOffersFtp{true};
+  // Runs on the box's thread while a message box is open (set before the job starts).
+  std::function<void()> onBox;
 
  private:
   std::mutex m_mutex;

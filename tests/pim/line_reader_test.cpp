@@ -1,12 +1,16 @@
-// Physical and logical lines of the PIM formats.
+// Physical and logical lines of the PIM formats, read through the reader's own blocks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pim/line_reader.h"
 #include "pim/osif_alloc.h"
+#include "tests/pim/pim_test_support.h"
+#include "tests/pim/scripted_stream.h"
 
 namespace {
 
@@ -16,10 +20,11 @@ std::vector<std::string> LogicalLines(const std::string& text, const BYTE* flags
   std::fwrite(text.data(), 1, text.size(), f);
   std::rewind(f);
   std::vector<std::string> lines;
+  LineReader reader(f);
   for (;;) {
-    char* line = ReadLogicalLine(f, flags, false);
+    char* line = reader.ReadLogicalLine(flags, false);
     if (line == nullptr) break;
-    const bool end = *line == '\0' && std::feof(f);
+    const bool end = *line == '\0' && reader.AtEnd();
     if (!end) lines.emplace_back(line);
     OSIF_Free(line);
     if (end) break;
@@ -36,9 +41,10 @@ Lines InPlaceLines(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), f);
   std::rewind(f);
   Lines lines;
+  LineReader reader(f);
   for (;;) {
-    const char* line = ReadLogicalLineInPlace(f, nullptr, false);
-    if (line == nullptr || (*line == '\0' && std::feof(f))) break;
+    const char* line = reader.ReadLogicalLineInPlace(nullptr, false);
+    if (line == nullptr || (*line == '\0' && reader.AtEnd())) break;
     lines.emplace_back(line);
   }
   std::fclose(f);
@@ -98,13 +104,16 @@ TEST(LineReader, StopOnEmptyFirstLineReturnsItAtOnce) {
   FILE* f = std::tmpfile();
   std::fputs("\r\n folded?\r\n", f);
   std::rewind(f);
-  char* line = ReadLogicalLine(f, nullptr, true);
-  ASSERT_NE(line, nullptr);
-  EXPECT_STREQ(line, "");
-  OSIF_Free(line);
-  line = ReadLogicalLine(f, nullptr, true);
-  EXPECT_STREQ(line, " folded?");
-  OSIF_Free(line);
+  {
+    LineReader reader(f);
+    char* line = reader.ReadLogicalLine(nullptr, true);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "");
+    OSIF_Free(line);
+    line = reader.ReadLogicalLine(nullptr, true);
+    EXPECT_STREQ(line, " folded?");
+    OSIF_Free(line);
+  }
   std::fclose(f);
 }
 
@@ -112,27 +121,134 @@ TEST(LineReader, RawLineAtTheEndOfTheFileIsEmpty) {
   FILE* f = std::tmpfile();
   std::fputs("only", f);
   std::rewind(f);
-  char* line = ReadRawLine(f);
-  EXPECT_STREQ(line, "only");
-  OSIF_Free(line);
-  line = ReadRawLine(f);
-  EXPECT_STREQ(line, "");
+  {
+    LineReader reader(f);
+    char* line = reader.ReadRawLine();
+    EXPECT_STREQ(line, "only");
+    EXPECT_TRUE(reader.AtEnd());
+    OSIF_Free(line);
+    line = reader.ReadRawLine();
+    EXPECT_STREQ(line, "");
+    EXPECT_TRUE(reader.AtEnd());
+    OSIF_Free(line);
+  }
   EXPECT_TRUE(std::feof(f));
-  OSIF_Free(line);
   std::fclose(f);
 }
 
 }  // namespace
 
+
 namespace {
 
-TEST(LineReader, OverlongLineKeepsItsFirstBytesAndTheNextLineIsIntact) {
-  std::string text(OSIF_MAX_LINE_BYTES + 1000, 'x');
-  text += "\nnext\n";
-  const std::vector<std::string> lines = LogicalLines(text);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].size(), OSIF_MAX_LINE_BYTES);
-  EXPECT_EQ(lines[1], "next");
+constexpr size_t kBlock = OSIF_READ_BLOCK_BYTES;
+
+struct BoundaryCase {
+  const char* what;
+  std::string text;
+  Lines lines;
+};
+
+// Line ends, folds and soft breaks that fall on the edge of the reader's blocks.
+TEST(LineReader, LinesAcrossBlockEdgesAreWhole) {
+  const std::string a(kBlock - 1, 'a');
+  const std::string fold = "NOTE:" + std::string(kBlock - 6, 'f');
+  const std::string soft = "N;QUOTED-PRINTABLE:" + std::string(kBlock - 22, 'q');
+  const std::string three(3 * kBlock + 7, 't');
+  const BoundaryCase cases[] = {
+      {"CR last of a block, LF first of the next", a + "\r\nnext", {a, "next"}},
+      {"CR last of a block, no LF", a + "\rnext", {a, "next"}},
+      {"fold blank first of a block", fold + "\n more\n", {fold + "more"}},
+      {"soft break at the end of a block", soft + "=\r\nb\r\n", {soft + "b"}},
+      {"a line over three blocks", three + "\nend", {three, "end"}},
+  };
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LogicalLines(c.text), c.lines);
+    EXPECT_EQ(InPlaceLines(c.text), c.lines);
+  }
+}
+
+// The bytes read ahead go back: the stream goes on just after the last line read.
+TEST(LineReader, UnreadBytesGoBackToTheStream) {
+  FILE* f = std::tmpfile();
+  std::fputs("one\r\ntwo\nthree\n", f);
+  std::rewind(f);
+  {
+    LineReader reader(f);
+    for (const char* expected : {"one", "two"}) {
+      char* line = reader.ReadRawLine();
+      EXPECT_STREQ(line, expected);
+      OSIF_Free(line);
+    }
+  }
+  EXPECT_EQ(std::ftell(f), 9);
+  char rest[16] = "";
+  ASSERT_NE(std::fgets(rest, sizeof(rest), f), nullptr);
+  EXPECT_STREQ(rest, "three\n");
+  std::fclose(f);
+}
+
+// A read error ends the input at once: the stream is not read again.
+TEST(LineReader, ReadErrorEndsTheInput) {
+  pimtest::CapturedLog log;
+  pimtest::ScriptedStream stream("first\nsecond", true);
+  LineReader reader(stream.File());
+  char* line = reader.ReadRawLine();
+  EXPECT_STREQ(line, "first");
+  OSIF_Free(line);
+  for (int i = 0; i < 3; ++i) {
+    line = reader.ReadRawLine();
+    EXPECT_STREQ(line, i == 0 ? "second" : "");
+    OSIF_Free(line);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  EXPECT_TRUE(reader.ReadFailed());
+  EXPECT_EQ(stream.FailedReads(), 1);
+  EXPECT_TRUE(log.Has("OSIF:  Error - Cannot read the file: Input/output error"));
+}
+
+std::string CutMessage(const char* name, size_t dropped) {
+  return "OSIF:  Warning - Line '" + std::string(name) + "' longer than " + std::to_string(OSIF_MAX_LINE_BYTES) +
+         " bytes: its last " + std::to_string(dropped) + " bytes were dropped";
+}
+
+// An overlong line keeps its first bytes, says what it lost, and reads to its real end: the
+// soft breaks and folds past the cut still belong to it.
+TEST(LineReader, OverlongLineIsCutAndSaysSo) {
+  const std::string plain = "NOTE:" + std::string(OSIF_MAX_LINE_BYTES + 995, 'x');
+  const std::string qpHead = "N;ENCODING=QUOTED-PRINTABLE:";
+  const std::string qp = qpHead + std::string(OSIF_MAX_LINE_BYTES, 'q');
+  const std::string folded = "FN:" + std::string(OSIF_MAX_LINE_BYTES, 'f');
+  struct Case {
+    std::string text;
+    const char* name;
+    size_t dropped;
+  };
+  const Case cases[] = {
+      {plain + "\nnext\n", "NOTE", 1000},
+      {qp + "=\r\nyy=\r\nzz\r\nnext\r\n", "N", qpHead.size() + 4},
+      {folded + "\r\n more\r\n\tand more\r\nnext\r\n", "FN", 3 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pimtest::CapturedLog log;
+    FILE* f = std::tmpfile();
+    std::fwrite(c.text.data(), 1, c.text.size(), f);
+    std::rewind(f);
+    {
+      LineReader reader(f);
+      const char* line = reader.ReadLogicalLineInPlace(nullptr, false);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(std::strlen(line), OSIF_MAX_LINE_BYTES);
+      EXPECT_EQ(std::string_view(line, 8), std::string_view(c.text.data(), 8));
+      EXPECT_TRUE(reader.LineCut());
+      EXPECT_EQ(log.Lines(), std::vector<std::string>({CutMessage(c.name, c.dropped)}));
+      EXPECT_STREQ(reader.ReadLogicalLineInPlace(nullptr, false), "next");
+      EXPECT_FALSE(reader.LineCut());
+    }
+    std::fclose(f);
+  }
 }
 
 }  // namespace

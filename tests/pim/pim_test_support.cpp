@@ -149,20 +149,30 @@ std::u16string ObjectSnapshot::Wide(int list, size_t i, size_t p) const {
   return props[p].wide[i];
 }
 
-ParseOutcome ParseCardsText(std::string_view text) {
+ParseOutcome ParseCards(FILE* file) {
   ParseOutcome outcome;
+  outcome.result = OSIF_ParseVCards(file, Collect, &outcome);
+  return outcome;
+}
+
+ParseOutcome ParseCalendars(FILE* file, const char16_t* callerText) {
+  ParseOutcome outcome;
+  outcome.result = OSIF_ParseVCalendars(file, callerText, Collect, &outcome);
+  return outcome;
+}
+
+ParseOutcome ParseCardsText(std::string_view text) {
   FILE* f = StreamOf(text);
-  if (f == nullptr) return outcome;
-  outcome.result = OSIF_ParseVCards(f, Collect, &outcome);
+  if (f == nullptr) return {};
+  ParseOutcome outcome = ParseCards(f);
   std::fclose(f);
   return outcome;
 }
 
 ParseOutcome ParseCalendarsText(std::string_view text, const char16_t* callerText) {
-  ParseOutcome outcome;
   FILE* f = StreamOf(text);
-  if (f == nullptr) return outcome;
-  outcome.result = OSIF_ParseVCalendars(f, callerText, Collect, &outcome);
+  if (f == nullptr) return {};
+  ParseOutcome outcome = ParseCalendars(f, callerText);
   std::fclose(f);
   return outcome;
 }

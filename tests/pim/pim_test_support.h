@@ -77,7 +77,9 @@ struct ParseOutcome {
   std::vector<ObjectSnapshot> objects;
 };
 
-// Parses text or a file of tests/pim/data with the contact or calendar reader.
+// Parses a stream, a text or a file of tests/pim/data with the contact or calendar reader.
+ParseOutcome ParseCards(FILE* file);
+ParseOutcome ParseCalendars(FILE* file, const char16_t* callerText = u"");
 ParseOutcome ParseCardsText(std::string_view text);
 ParseOutcome ParseCalendarsText(std::string_view text, const char16_t* callerText = u"");
 std::string Fixture(const char* name);

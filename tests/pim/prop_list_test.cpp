@@ -59,6 +59,23 @@ TEST_F(PropListTest, AppendPropKeepsListOrder) {
   EXPECT_EQ(AppendProp(nullptr), nullptr);
 }
 
+// The kept ends start behind what the lists already hold and follow every append.
+TEST_F(PropListTest, PropListEndsAppendBehindExistingProperties) {
+  tagProp* lists[2] = {nullptr, nullptr};
+  tagProp* first = AppendProp(&lists[1]);
+  PropListEnds<2> ends(lists);
+  tagProp* second = ends.Append(1);
+  tagProp* third = ends.Append(1);
+  tagProp* only = ends.Append(0);
+  EXPECT_EQ(lists[0], only);
+  EXPECT_EQ(lists[1], first);
+  EXPECT_EQ(first->pNext, second);
+  EXPECT_EQ(second->pNext, third);
+  EXPECT_EQ(third->pNext, nullptr);
+  FreeProp(lists[0]);
+  FreeProp(lists[1]);
+}
+
 TEST_F(PropListTest, ParsePropParamsSetsFlagsFromParameters) {
   struct Case {
     const char* params;

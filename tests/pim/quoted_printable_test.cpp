@@ -89,6 +89,16 @@ TEST_F(DecodeQuotedPrintableFile, JoinsSoftBreaksAndKeepsAnEscapedEqualsAtALineE
   EXPECT_EQ(text, "caf\xC3\xA9 softbreak\nE=mc=\nlast\n");
 }
 
+// A folder opens but cannot be read: the decoder ends with a failure instead of writing
+// empty lines for ever.
+TEST_F(DecodeQuotedPrintableFile, UnreadableInputEndsWithFailure) {
+  pimtest::CapturedLog log;
+  std::filesystem::create_directory(Host(u"C:\\folder"));
+  EXPECT_EQ(DecodeQuotedPrintable(u"C:\\folder", u"C:\\out.txt"), OSIF_ERROR_FAILURE);
+  EXPECT_TRUE(log.Has("OSIF:  Error - Cannot read the file: Is a directory"));
+  EXPECT_EQ(std::filesystem::file_size(Host(u"C:\\out.txt")), 0u);
+}
+
 TEST_F(DecodeQuotedPrintableFile, MissingInputGivesFileOpenError) {
   pimtest::CapturedLog log;
   EXPECT_EQ(DecodeQuotedPrintable(u"C:\\missing.txt", u"C:\\out.txt"), OSIF_ERROR_FILE_OPEN);

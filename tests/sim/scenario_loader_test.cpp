@@ -233,6 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "faults.x: not true/false, a 64-bit integer or a string"},
         BadCase{R"({"faults": {"x": 9223372036854775808}})",
                 "faults.x: not true/false, a 64-bit integer or a string"},
+        // A name given twice in one object: the parser would keep only the last.
+        BadCase{R"({"radio": {)" ADDR R"(}, "radio": {)" ADDR "}}", "radio: given twice"},
+        BadCase{R"({"radio": {)" ADDR R"(}, "ra\u0064io": {)" ADDR "}}", "radio: given twice"},
+        BadCase{R"({"devices": [], "faults": {}, "devices": []})", "devices: given twice"},
+        BadCase{R"({"radio": {)" ADDR R"(, "name": "a", "name": "a"}})", "radio.name: given twice"},
+        BadCase{R"({"devices": [{)" ADDR R"(}, {"address": "00:11:22:33:44:56", )" ADDR "}]}",
+                "devices[1].address: given twice"},
+        BadCase{SVC(", \"sdp\": {\"0x0001\": \"00\", \"0x0001\": \"01\"}"),
+                R"(devices[0].services[0].sdp["0x0001"]: given twice)"},
+        BadCase{R"({"faults": {"obex.put": 1, "obex.put": 2}})", R"(faults["obex.put"]: given twice)"},
+        BadCase{R"({"platform": {"missingBluetoothExports": ["a", "b"]}, "devices": [1, [], {"x": 1, "x": 1}]})",
+                "devices[2].x: given twice"},
+        // Equal names in different objects are no repeat; the first problem is still the field's.
+        BadCase{R"({"radio": {"name": 1}, "devices": [{"name": 2}]})", "radio.address: missing"},
         // The first problem wins, in document order of the sections.
         BadCase{R"({"radio": {}, "devices": 1})", "devices: not an array"},
         BadCase{R"({"radio": {}, "devices": [], "faults": {"x": null}})",

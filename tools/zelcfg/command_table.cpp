@@ -9,7 +9,9 @@ std::span<const Command> Commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> commands;
     for (auto group : {DeviceCommands(), SdpCommands(), InfoCommands(), WatchCommands(), LsCommands(), MkdirCommands(),
-                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(), HelpCommands()}) {
+                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(),
+                       ModemCommands(), PortsCommands(), ProvidersCommands(), AudioCommands(), HidCommands(), VrCommands(), PimsCommands(), BackupCommands(),
+                       RestoreCommands(), SyncCommands(), HelpCommands()}) {
       commands.insert(commands.end(), group.begin(), group.end());
     }
     return commands;

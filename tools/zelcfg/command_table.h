@@ -52,10 +52,22 @@ std::span<const Command> MkdirCommands();
 std::span<const Command> PutCommands();
 std::span<const Command> RmCommands();
 std::span<const Command> GetCommands();
+std::span<const Command> PimsCommands();
+std::span<const Command> BackupCommands();
+std::span<const Command> RestoreCommands();
+std::span<const Command> SyncCommands();
+std::span<const Command> AudioCommands();
+std::span<const Command> HidCommands();
+std::span<const Command> VrCommands();
+std::span<const Command> ProvidersCommands();
+std::span<const Command> ModemCommands();
+std::span<const Command> PortsCommands();
 // "info" and "watch" (commands_info.cpp): a result code's name and number, "CONFIG_SUCCESS (0)",
 // and a device address "xx:xx:xx:xx:xx:xx" as the configuration object takes it.
 std::string RetcodeText(std::uint32_t code);
 bool ParseBDAddress(const std::string& text, std::uint64_t* address);
+// A ZEL_ITEM_STATE as info shows it: "connected", "connecting", ...
+std::string StateText(std::uint32_t state);
 // "settings install" (commands_settings_install.cpp).
 int RunSettingsInstall(CommandContext& context);
 // "settings general", "settings services", "settings connections" (commands_settings_<record>.cpp).

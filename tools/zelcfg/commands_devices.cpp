@@ -1,13 +1,20 @@
 // Sub-commands about the local radio and the paired devices: devices, radio (shown or switched),
 // discoverable, trust.
+#include "config/device_address.h"
+#include "config/device_user_settings.h"
 #include "orvapiM/zel_config.h"
+#include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/device_argument.h"
 #include "tools/zelcfg/device_text.h"
 #include "tools/zelcfg/text_table.h"
 #include "tools/zelcfg/world_access.h"
 
 namespace zelcfg {
 namespace {
+constexpr ULONGLONG kTrustAll = ~0ULL;  // every service of the device
+
 int RunDevices(CommandContext& context) {
   if (!RequireNoArguments(context, "devices")) return kExitUsage;
   TextTable table;
@@ -71,14 +78,19 @@ int RunDiscoverable(CommandContext& context) {
 int RunTrust(CommandContext& context) {
   const std::optional<bool> on = context.args.size() == 2 ? OnOff(context.args[1]) : std::nullopt;
   if (!on) return Fail(context, kExitUsage, "'trust' takes a device address and 'on' or 'off' (try 'zelcfg help')");
+  BYTE bda[BD_ADDR_LEN];
+  if (!ParseDeviceBytes(context.args[0], bda)) return RefuseDeviceAddress(context, context.args[0]);
   orvapiM::BDAddress address = 0;
-  if (!ParseBDAddress(context.args[0], &address))
-    return Fail(context, kExitUsage, "'" + context.args[0] + "' is not a device address (xx:xx:xx:xx:xx:xx)");
+  orvapiM::ZELConfig::BDAToBthAddr(&address, bda);
   orvapiM::ZELConfig device(address);
   if (!device.IsDeviceAuthenticated()) return Fail(context, kExitFailure, context.args[0] + " is not a paired device");
-  device.SetDeviceTrust(*on);
-  if (device.IsDeviceTrusted() != *on)
-    return Fail(context, kExitFailure, "the trust of " + context.args[0] + " could not be saved");
+  // SetDeviceTrust gives no result, and reading the trust back could meet another process's
+  // change: the mask is written here first, and its write's own result is what is told.
+  CBTDevPerUserCfg perUser(zel::config::FormatDeviceAddress(bda).c_str());
+  if (const DWORD rc = perUser.SaveTrustedMask(*on ? kTrustAll : 0); rc != ERROR_SUCCESS)
+    return Fail(context, kExitFailure,
+                "the trust of " + context.args[0] + " could not be saved: " + zel::registry::RegistryErrorText(rc));
+  device.SetDeviceTrust(*on);  // and the object-push file options that go with the trust
   context.out << context.args[0] << ": " << (*on ? "trusted" : "not trusted") << "\n";
   return kExitOk;
 }

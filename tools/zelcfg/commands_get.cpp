@@ -21,7 +21,7 @@ int RunGet(CommandContext& context) {
   LocalFolderPath local;
   if (!local.Resolve(localFolder, &destination, &error)) return Fail(context, kExitFailure, "get " + remote + ": " + error);
   RemoteFolderAccess access;
-  if (!access.Open(context.args[0], &error)) return Fail(context, kExitFailure, error);
+  if (const int code = access.Open(context, context.args[0]); code != kExitOk) return code;
   CFolderItem* pItem = access.FindItem(remote, &error);
   if (pItem == nullptr) return Fail(context, kExitFailure, "get " + remote + ": " + error);
   CFolderItem* pParent = pItem->GetParent();

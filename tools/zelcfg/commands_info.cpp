@@ -11,6 +11,7 @@
 #include "platform/text/utf.h"
 #include "stack/ms_conversions.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/device_argument.h"
 #include "tools/zelcfg/device_text.h"
 #include "tools/zelcfg/text_table.h"
 
@@ -69,20 +70,6 @@ std::string DeviceTypeText(ZEL_DEVICE_TYPE type) {
   return type < kDeviceTypeNames.size() ? kDeviceTypeNames[type] : std::to_string(static_cast<unsigned>(type));
 }
 
-std::string StateText(ZEL_ITEM_STATE state) {
-  switch (state) {
-    case ZEL_ITEM_STATE_DISCONNECTED:
-      return "disconnected";
-    case ZEL_ITEM_STATE_CONNECTED:
-      return "connected";
-    case ZEL_ITEM_STATE_CONNECTING:
-      return "connecting";
-    case ZEL_ITEM_STATE_DISCONNECTING:
-      return "disconnecting";
-  }
-  return std::to_string(static_cast<unsigned>(state));
-}
-
 // A 16-bit service class on the Bluetooth base UUID.
 Guid GuidOfServiceClass(std::uint16_t serviceClass) {
   return Guid{serviceClass, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB}};
@@ -91,8 +78,7 @@ Guid GuidOfServiceClass(std::uint16_t serviceClass) {
 int RunInfo(CommandContext& context) {
   if (context.args.size() != 1) return Fail(context, kExitUsage, "'info' takes one device address (try 'zelcfg help')");
   BDAddress address = 0;
-  if (!ParseBDAddress(context.args[0], &address))
-    return Fail(context, kExitUsage, "'" + context.args[0] + "' is not a device address (xx:xx:xx:xx:xx:xx)");
+  if (!ParseBDAddress(context.args[0], &address)) return RefuseDeviceAddress(context, context.args[0]);
   zel::package::RegisterResourceLibrary();
   ZELConfig config(address);
   const ZEL_CONFIG_RETCODE result = config.Initialize();
@@ -146,6 +132,20 @@ constexpr Command kInfoCommands[] = {
 
 }  // namespace
 
+std::string StateText(std::uint32_t state) {
+  switch (static_cast<ZEL_ITEM_STATE>(state)) {
+    case ZEL_ITEM_STATE_DISCONNECTED:
+      return "disconnected";
+    case ZEL_ITEM_STATE_CONNECTED:
+      return "connected";
+    case ZEL_ITEM_STATE_CONNECTING:
+      return "connecting";
+    case ZEL_ITEM_STATE_DISCONNECTING:
+      return "disconnecting";
+  }
+  return std::to_string(static_cast<unsigned>(state));
+}
+
 std::string RetcodeText(std::uint32_t code) {
   const char* name = code < kRetcodeNames.size() ? kRetcodeNames[code] : "unknown";
   return std::string(name) + " (" + std::to_string(code) + ")";
@@ -153,7 +153,7 @@ std::string RetcodeText(std::uint32_t code) {
 
 bool ParseBDAddress(const std::string& text, std::uint64_t* address) {
   BYTE bda[BD_ADDR_LEN];
-  if (!zel::config::ParseDeviceAddress(zel::text::Utf8ToUtf16(text).c_str(), bda)) return false;
+  if (!ParseDeviceBytes(text, bda)) return false;
   BLUETOOTH_ADDRESS windowsAddress;
   BDAToBthAddr(&windowsAddress, bda);
   *address = windowsAddress.ullLong;

@@ -15,7 +15,7 @@ int RunLs(CommandContext& context) {
   const std::string path = context.args.size() == 2 ? context.args[1] : "/";
   RemoteFolderAccess access;
   std::string error;
-  if (!access.Open(context.args[0], &error)) return Fail(context, kExitFailure, error);
+  if (const int code = access.Open(context, context.args[0]); code != kExitOk) return code;
   std::vector<RemoteItemView> items;
   if (!access.ListThroughConfig(path, &items, &error)) return Fail(context, kExitFailure, "ls " + path + ": " + error);
   TextTable table;

@@ -30,7 +30,7 @@ int RunMkdir(CommandContext& context) {
   if (!IsSafeRemoteName(wideName)) return Fail(context, kExitUsage, "mkdir " + path + ": not a folder name");
   RemoteFolderAccess access;
   std::string error;
-  if (!access.Open(context.args[0], &error)) return Fail(context, kExitFailure, error);
+  if (const int code = access.Open(context, context.args[0]); code != kExitOk) return code;
   CFolderItem* pParent = access.FindFolder(parentPath, &error);
   if (pParent == nullptr || !access.ListFolder(pParent, nullptr, &error))
     return Fail(context, kExitFailure, "mkdir " + path + ": " + error);

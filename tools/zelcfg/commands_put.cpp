@@ -81,7 +81,7 @@ int RunPut(CommandContext& context) {
   }
   RemoteFolderAccess access;
   std::string error;
-  if (!access.Open(context.args[0], &error)) return Fail(context, kExitFailure, error);
+  if (const int code = access.Open(context, context.args[0]); code != kExitOk) return code;
   CFolderItem* pFolder = access.FindFolder(remotePath, &error);
   if (pFolder == nullptr) return Fail(context, kExitFailure, "put " + remotePath + ": " + error);
   const bool fSent = access.RunJob(

@@ -15,7 +15,7 @@ int RunRm(CommandContext& context) {
   const std::string& path = context.args[1];
   RemoteFolderAccess access;
   std::string error;
-  if (!access.Open(context.args[0], &error)) return Fail(context, kExitFailure, error);
+  if (const int code = access.Open(context, context.args[0]); code != kExitOk) return code;
   CFolderItem* pItem = access.FindItem(path, &error);
   if (pItem == nullptr) return Fail(context, kExitFailure, "rm " + path + ": " + error);
   CFolderItem* pParent = pItem->GetParent();

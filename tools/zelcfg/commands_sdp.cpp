@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "config/device_address.h"
-#include "platform/text/utf.h"
 #include "stack/sdp_database.h"
 #include "stack/sdp_discovery.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/device_argument.h"
 #include "tools/zelcfg/text_table.h"
 
 namespace zelcfg {
@@ -103,9 +102,7 @@ int RunSdp(CommandContext& context) {
   if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)");
   const std::string& text = context.args[0];
   BD_ADDR bda;
-  if (!zel::config::ParseDeviceAddress(zel::text::Utf8ToUtf16(text).c_str(), bda)) {
-    return Fail(context, kExitUsage, "'" + text + "' is not a device address (like 02:5a:11:c0:10:01)");
-  }
+  if (!ParseDeviceBytes(text, bda)) return RefuseDeviceAddress(context, text);
   std::vector<BYTE> block(kDatabaseBytes);
   auto* p_db = reinterpret_cast<tSDP_DISCOVERY_DB*>(block.data());
   SDP_InitDiscoveryDb(p_db, kDatabaseBytes, 0, nullptr, 0, nullptr);

@@ -6,6 +6,7 @@
 #include "config/device_address.h"
 #include "config/settings_iterators.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/device_text.h"
@@ -27,7 +28,7 @@ int RunSettingsConnections(CommandContext& context) {
     CBTConnectionInfoCfg entry(szName);
     const DWORD rc = entry.Read();
     if (rc != ERROR_SUCCESS) {
-      table.AddRow({name, "(unreadable: error " + std::to_string(rc) + ")"});
+      table.AddRow({name, "(unreadable: " + zel::registry::RegistryErrorText(rc) + ")"});
       continue;
     }
     const CBTAppCfg* app = entry.AppCfg();

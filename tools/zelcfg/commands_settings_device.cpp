@@ -6,6 +6,7 @@
 #include "config/device_address.h"
 #include "config/device_settings.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/text_table.h"
@@ -77,7 +78,8 @@ int RunSettingsDevice(CommandContext& context) {
   const std::string shown = zel::text::Utf16ToUtf8(canonical);
   if (rc == ERROR_FILE_NOT_FOUND) return Fail(context, kExitFailure, "no device record for " + shown);
   if (rc != ERROR_SUCCESS)
-    return Fail(context, kExitFailure, "cannot read the device record for " + shown + " (error " + std::to_string(rc) + ")");
+    return Fail(context, kExitFailure,
+                "cannot read the device record for " + shown + ": " + zel::registry::RegistryErrorText(rc));
   TextTable table;
   table.AddRow({"VALUE", "DATA"});
   for (const DevValueDescriptor& d : DevRecordValueTable())

@@ -5,6 +5,7 @@
 
 #include "config/general_settings.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/text_table.h"
@@ -17,7 +18,7 @@ int RunSettingsGeneral(CommandContext& context) {
   CBTGeneralCfg cfg;
   const DWORD rc = cfg.Read();
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
-    return Fail(context, kExitFailure, "cannot read the general settings (error " + std::to_string(rc) + ")");
+    return Fail(context, kExitFailure, "cannot read the general settings: " + zel::registry::RegistryErrorText(rc));
   TextTable table;
   table.AddRow({"VALUE", "DATA", "NOTE"});
   for (const zel::config::CfgValue& value : cfg.Values()) {

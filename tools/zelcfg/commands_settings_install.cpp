@@ -4,6 +4,7 @@
 
 #include "config/install_settings.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/kernel/clock.h"
 #include "platform/text/format.h"
 #include "platform/text/utf.h"
@@ -32,7 +33,7 @@ int RunSettingsInstall(CommandContext& context) {
   if (rc == ERROR_FILE_NOT_FOUND)
     return Fail(context, kExitFailure, "no installation record (HKEY_LOCAL_MACHINE\\Software\\Veltrix\\Install)");
   if (rc != ERROR_SUCCESS)
-    return Fail(context, kExitFailure, "cannot read the installation record (error " + std::to_string(rc) + ")");
+    return Fail(context, kExitFailure, "cannot read the installation record: " + zel::registry::RegistryErrorText(rc));
   const auto number = [](DWORD value) { return std::to_string(value); };
   TextTable table;
   table.AddRow({"VALUE", "DATA"});

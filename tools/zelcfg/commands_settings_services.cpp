@@ -7,6 +7,7 @@
 #include "config/app_service_settings.h"
 #include "config/settings_iterators.h"
 #include "platform/base/win_error.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/device_text.h"
@@ -59,7 +60,7 @@ void WriteEntries(CommandContext& context, std::string_view heading, std::string
     const std::string key = zel::text::Utf16ToUtf8(szKeyName);
     const DWORD rc = entry.Read();
     if (rc != ERROR_SUCCESS) {
-      table.AddRow({key, "(unreadable: error " + std::to_string(rc) + ")"});
+      table.AddRow({key, "(unreadable: " + zel::registry::RegistryErrorText(rc) + ")"});
       continue;
     }
     std::vector<std::string> row = {key, ServiceClassText(entry.m_dwUUID),

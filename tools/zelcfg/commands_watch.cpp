@@ -1,6 +1,7 @@
 // "watch ADDR [--for SECONDS]": the configuration object for the device is initialised and
 // armed, and every callback it raises is printed as it arrives, until Ctrl-C or, with --for,
 // until that much time has passed on the clock.
+#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/text/utf.h"
 #include "platform/window/injection.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/device_argument.h"
 
 namespace zelcfg {
 namespace {
@@ -21,8 +23,11 @@ using namespace orvapiM;
 constexpr DWORD kPumpSliceMs = 100;
 constexpr unsigned long kMaxSeconds = 24UL * 60 * 60;
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+// Set by the handler on whichever thread took the signal, read by the watching thread: a
+// lock-free atomic is both signal-safe and a meeting point between threads.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+void OnInterrupt(int) { g_interrupted.store(true); }
 
 // Callbacks arrive on several threads; each line is written whole.
 class LineWriter {
@@ -87,9 +92,9 @@ int RunWatch(CommandContext& context) {
       return Fail(context, kExitUsage, "'watch' takes one device address (try 'zelcfg help')");
     }
   }
+  if (!device) return Fail(context, kExitUsage, "'watch' needs a device address (xx:xx:xx:xx:xx:xx)");
   BDAddress address = 0;
-  if (!device || !ParseBDAddress(*device, &address))
-    return Fail(context, kExitUsage, "'watch' needs a device address (xx:xx:xx:xx:xx:xx)");
+  if (!ParseBDAddress(*device, &address)) return RefuseDeviceAddress(context, *device);
   zel::package::RegisterResourceLibrary();
   ZELConfig config(address);
   const ZEL_CONFIG_RETCODE result = config.Initialize();
@@ -99,11 +104,11 @@ int RunWatch(CommandContext& context) {
   writer.Write(seconds ? zel::text::FormatA("watching %s for %lu s", device->c_str(), *seconds)
                        : "watching " + *device + " (Ctrl-C ends)");
 
-  g_interrupted = 0;
+  g_interrupted.store(false);
   const auto previous = std::signal(SIGINT, OnInterrupt);
   const ULONGLONG end = seconds ? GetTickCount64() + *seconds * 1000ULL : ~0ULL;
   // The device window needs this thread's message loop.
-  while (g_interrupted == 0 && GetTickCount64() < end) {
+  while (!g_interrupted.load() && GetTickCount64() < end) {
     const ULONGLONG left = end - GetTickCount64();
     zel::window::PumpMessages(static_cast<DWORD>(left < kPumpSliceMs ? left : kPumpSliceMs));
   }

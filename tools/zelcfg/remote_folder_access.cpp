@@ -16,6 +16,7 @@
 #include "ftp/folder_item.h"
 #include "ftp/obex_time.h"
 #include "orvapiM/zel_config.h"
+#include "package/resource_library/resource_library.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/sync.h"
@@ -26,6 +27,8 @@
 #include "sim/scenario_remote_folder.h"
 #include "sim/world.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/device_argument.h"
+#include "tools/zelcfg/job_box_recorder.h"
 
 namespace zelcfg {
 namespace {
@@ -47,12 +50,16 @@ void PumpMessages() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-std::string ResultText(DWORD dwResult) {
-  WString text;
-  orvapiM::GetAppsErrorText(text, dwResult);
-  std::string utf8 = zel::text::Utf16ToUtf8(text);
-  while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) utf8.pop_back();
-  return (utf8.empty() ? std::string("failed") : utf8) + zel::text::FormatA(" (0x%08x)", dwResult);
+// A failed job's reason: what its box told the user (a job that fails with a text of its own
+// records only a general result), else the result's text; then the result's number.
+std::string ResultText(DWORD dwResult, std::string told) {
+  if (told.empty()) {
+    WString text;
+    orvapiM::GetAppsErrorText(text, dwResult);
+    told = zel::text::Utf16ToUtf8(text);
+    while (!told.empty() && (told.back() == '\n' || told.back() == '\r' || told.back() == ' ')) told.pop_back();
+  }
+  return (told.empty() ? std::string("failed") : told) + zel::text::FormatA(" (0x%08x)", dwResult);
 }
 
 // "/Photos/2024" or "\Photos\2024" into its parts; empty parts (doubled or trailing
@@ -89,25 +96,19 @@ RemoteFolderAccess::~RemoteFolderAccess() {
   g_fInUse.store(false);
 }
 
-bool RemoteFolderAccess::Open(const std::string& address, std::string* error) {
-  if (!m_fOwnsHook || g_hQueueEmpty.load() == nullptr) {
-    *error = "another remote-folder command is running";
-    return false;
-  }
+int RemoteFolderAccess::Open(CommandContext& context, const std::string& address) {
   BYTE bda[BD_ADDR_LEN];
-  if (!zel::config::ParseDeviceAddress(zel::text::Utf8ToUtf16(address).c_str(), bda)) {
-    *error = "'" + address + "' is not a device address (xx:xx:xx:xx:xx:xx)";
-    return false;
-  }
+  if (!ParseDeviceBytes(address, bda)) return RefuseDeviceAddress(context, address);
+  if (!m_fOwnsHook || g_hQueueEmpty.load() == nullptr)
+    return Fail(context, kExitFailure, "another remote-folder command is running");
   std::memcpy(m_bda, bda, sizeof m_bda);
   sim::Address simAddress = 0;
   for (BYTE b : bda) simAddress = simAddress << 8 | b;
   const std::optional<sim::RemoteDevice> device = sim::TheWorld().Device(simAddress);
-  if (!device) {
-    *error = "no device " + address + " in this world";
-    return false;
-  }
+  if (!device) return Fail(context, kExitFailure, "no device " + address + " in this world");
   sim::ServeRemoteFolders({*device});
+  // The jobs' message boxes and the failure lines take their texts from it.
+  zel::package::RegisterResourceLibrary();
   orvapiM::RunFirstUseInitialisation();
   orvapiM::ZELAPPS_SetRefreshAppCb(&OnQueueEmpty);
   m_pFolders = orvapiM::ZELAPPS_FindFolderMgr(bda);
@@ -116,11 +117,8 @@ bool RemoteFolderAccess::Open(const std::string& address, std::string* error) {
     m_pFolders = orvapiM::ZELAPPS_AddFolderMgr(bda, name.c_str(), FALSE);
   }
   m_pCommands = m_pFolders != nullptr ? dynamic_cast<CBtnCommandStateMgr*>(m_pFolders->GetFtpCommandMgr()) : nullptr;
-  if (m_pCommands == nullptr) {
-    *error = "no folder manager for " + address;
-    return false;
-  }
-  return true;
+  if (m_pCommands == nullptr) return Fail(context, kExitFailure, "no folder manager for " + address);
+  return kExitOk;
 }
 
 bool RemoteFolderAccess::RunJob(const std::function<bool(CBtnCommandStateMgr&)>& start, std::string* error) {
@@ -134,9 +132,10 @@ bool RemoteFolderAccess::RunJob(const std::function<bool(CBtnCommandStateMgr&)>&
     return false;
   }
   ResetEvent(event);
+  m_boxes->TakeReason();  // only this job's boxes tell its reason
   if (!start(*m_pCommands)) {
     const DWORD dwResult = m_pCommands->GetJobResult();
-    *error = dwResult != 0 ? ResultText(dwResult) : "the job did not start";
+    *error = dwResult != 0 ? ResultText(dwResult, m_boxes->TakeReason()) : "the job did not start";
     return false;
   }
   if (!WaitPumping(event)) {
@@ -144,7 +143,7 @@ bool RemoteFolderAccess::RunJob(const std::function<bool(CBtnCommandStateMgr&)>&
     return false;
   }
   if (const DWORD dwResult = m_pCommands->GetJobResult(); dwResult != 0) {
-    *error = ResultText(dwResult);
+    *error = ResultText(dwResult, m_boxes->TakeReason());
     return false;
   }
   return true;
@@ -191,12 +190,13 @@ bool RemoteFolderAccess::ListThroughConfig(std::string_view path, std::vector<Re
   // Lists the folder of the id; false with *error.
   const auto list = [&](std::uint32_t folderId) {
     ResetEvent(event);
+    m_boxes->TakeReason();
     const orvapiM::ZEL_CONFIG_RETCODE started = config.GetFolderEnumeration(folderId, onRefresh, {});
     if (started != orvapiM::CONFIG_SUCCESS) {
       // A job that failed at once (its open) left its reason in the job result.
       const DWORD dwResult = m_pCommands->GetJobResult();
       *error = "the folder cannot be listed: " + RetcodeText(started);
-      if (dwResult != 0) *error += ", " + ResultText(dwResult);
+      if (dwResult != 0) *error += ", " + ResultText(dwResult, m_boxes->TakeReason());
       return false;
     }
     if (!WaitPumping(event)) {
@@ -204,7 +204,7 @@ bool RemoteFolderAccess::ListThroughConfig(std::string_view path, std::vector<Re
       return false;
     }
     if (const DWORD dwResult = m_pCommands->GetJobResult(); dwResult != 0) {
-      *error = ResultText(dwResult);
+      *error = ResultText(dwResult, m_boxes->TakeReason());
       return false;
     }
     return true;

@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/win_types.h"
+#include "platform/ui/presenter.h"
+#include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/job_box_recorder.h"
 
 class CBtnCommandStateMgr;
 class CDeviceFolderMgr;
@@ -35,8 +39,9 @@ class RemoteFolderAccess {
   RemoteFolderAccess& operator=(const RemoteFolderAccess&) = delete;
 
   // Reaches the folder manager of the device "xx:xx:xx:xx:xx:xx" of the current world, made
-  // from the device's name when there is none. False with *error (a sentence) otherwise.
-  bool Open(const std::string& address, std::string* error);
+  // from the device's name when there is none. kExitOk, or the failure's exit code with its
+  // one line written to the context (kExitUsage for a text that is no device address).
+  int Open(CommandContext& context, const std::string& address);
 
   // The folder at path ("/" or "" is the root; "/Photos/2024", "\" also separates), each
   // folder on the way listed first. NULL with *error when a part is missing or not a folder.
@@ -62,6 +67,9 @@ class RemoteFolderAccess {
   // Until the event is set, pumping this thread's messages; false after the job wait.
   bool WaitPumping(HANDLE event);
 
+  // The jobs' telling boxes pass through it, so that a failure line can give their reason.
+  std::shared_ptr<JobBoxRecorder> m_boxes = std::make_shared<JobBoxRecorder>(zel::ui::CurrentPresenter());
+  zel::ui::ScopedPresenter m_presenting{m_boxes};
   bool m_fOwnsHook = false;
   BYTE m_bda[6] = {};
   CDeviceFolderMgr* m_pFolders = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/registry/reg_file.h"
+#include "platform/registry/registry_error_text.h"
 #include "platform/registry/registry_setup.h"
 #include "platform/text/utf.h"
 
@@ -22,16 +23,14 @@ int Usage(FILE* out) {
   return out == stdout ? 0 : kUsage;
 }
 
-const char* Describe(DWORD rc) {
+// The tool's own cases first; the registry's causes (busy, read-only, damaged, ...) otherwise.
+std::string Describe(DWORD rc) {
   switch (rc) {
     case ERROR_FILE_NOT_FOUND: return "not found";
-    case ERROR_ACCESS_DENIED: return "access denied";
     case ERROR_BAD_PATHNAME: return "the key must start with a root key such as HKEY_CURRENT_USER or HKCU";
-    case ERROR_CANTOPEN: return "cannot open the registry database";
     case ERROR_CANTWRITE: return "cannot write the file";
-    case ERROR_REGISTRY_CORRUPT: return "the registry database is damaged or not a registry";
     case ERROR_INVALID_DATA: return "a name holds a line break, which .reg text cannot carry";
-    default: return "failed";
+    default: return zel::registry::RegistryErrorText(rc);
   }
 }
 
@@ -50,7 +49,7 @@ int Import(const char* file) {
 int Export(const char* key, const char* file) {
   const DWORD rc = zel::registry::ExportRegFile(zel::text::Utf8ToUtf16(key), file);
   if (rc == ERROR_SUCCESS) return 0;
-  std::fprintf(stderr, "zelreg: %s: %s (error %u)\n", rc == ERROR_CANTWRITE ? file : key, Describe(rc), rc);
+  std::fprintf(stderr, "zelreg: %s: %s\n", rc == ERROR_CANTWRITE ? file : key, Describe(rc).c_str());
   return kFailed;
 }
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "orvapiM/zel_callbacks.h"
+#include "orvapiM/zel_pim_object.h"
 #include "orvapiM/zel_service_uuid.h"
 #include "orvapiM/zel_types.h"
 
 struct GUID;
 struct BLUETOOTH_ADDRESS_STRUCT;
 struct tBT_SERVICE_INFO;
+struct tagvObject;
 
 namespace orvapiM {
 
@@ -195,6 +197,90 @@ class ZELConfig {
   static void HidDeviceStateChangeCallback(void* pUserData, std::uint8_t* bda, std::uint32_t status,
                                            std::int64_t llInterruptChannel);
 
+  // Audio connections. Each runs when the role's state allows it (else it makes no request and
+  // answers its success value); without the instance's SDK object it makes no request, changes
+  // no state and answers its failure value with ORV_ERROR_NOT_CONNECTED in m_dwExtendedError.
+  ZEL_CONFIG_RETCODE ConnectMonoHeadset();
+  ZEL_CONFIG_RETCODE DisconnectMonoHeadset();
+  ZEL_CONFIG_RETCODE ConnectStereoHeadset();
+  ZEL_CONFIG_RETCODE DisconnectStereoHeadset();
+  ZEL_CONFIG_RETCODE StartComputerSpeakerPhone();
+  ZEL_CONFIG_RETCODE StopComputerSpeakerPhone();
+  ZEL_CONFIG_RETCODE ConnectAudioSource();
+  ZEL_CONFIG_RETCODE DisconnectAudioSource();
+  ZEL_CONFIG_RETCODE ConnectVDPSource();
+  ZEL_CONFIG_RETCODE DisconnectVDPSource();
+  // Whether any device has audio source and gateway connected / audio sink or hands-free.
+  bool IsAVorHFConnected();
+  bool IsStereoConnected();
+  // Contact access, default application and notifications into the device record and the
+  // notification entry: HEADSET_CONFIG_SUCCESS, or HEADSET_CONFIG_ERRORREADINGCONFIG with the
+  // registry's error in m_dwExtendedError when the record cannot be read or either save fails.
+  ZEL_CONFIG_RETCODE SaveMonoHeadsetConfig();
+  ZEL_CONFIG_RETCODE SaveStereoHeadsetConfig();
+  // Kept in the instance until a save member stores them.
+  ZEL_CONFIG_RETCODE SetDefaultSkypeApplication(std::uint32_t value);
+  ZEL_CONFIG_RETCODE SetAudioNotification(std::uint32_t value);
+  ZEL_CONFIG_RETCODE SetVisualNotification(std::uint32_t value);
+  ZEL_CONFIG_RETCODE SetContactAccess(ZEL_HEADSET_CONTACT_ACCESS access);
+  std::uint32_t GetDefaultSkypeApplication() const;
+  std::uint32_t GetAudioNotification() const;
+  std::uint32_t GetVisualNotification() const;
+  ZEL_HEADSET_CONTACT_ACCESS GetContactAccess() const;
+  ZEL_CONFIG_RETCODE SetSCMSSetting(std::uint32_t value);
+  std::uint32_t GetSCMSSetting() const;
+  std::uint32_t IsSCMSVisible() const;
+  // Values of the device record, read afresh each time. The setters answer false, having
+  // changed and saved nothing, when the instance has no record object or the record cannot be
+  // read; false with the registry's error in m_dwExtendedError when the save fails.
+  bool GetAllowHFCalls();
+  bool SetAllowHFCalls(bool allow);
+  bool UpdateSupportedAudioService(std::uint32_t value);
+  bool NeedSCO(std::uint32_t value);
+  std::uint32_t GetNeedSCO();
+
+  // ---- HID role (zel_config_hid.cpp) -------------------------------------------------------------
+  // The stack server's "HID Device" state of this device, or of any device.
+  bool IsHidServiceConnected(bool bAnyDevice);
+  // Makes the instance's HID object, handing it the channel of a connection already reported.
+  void HidInitialize();
+  // Disconnects and destroys the HID object.
+  void HidUninitialize();
+  // Keys and mouse towards the connected host, through the HID object.
+  void SendChar(std::uint8_t ch, bool bSendVirtKeys, bool bNeedsShift);
+  bool SendAltKey(bool bAltDown, std::uint8_t ch, bool bKeyDown);
+  bool SendWindowsKey(bool bWinDown, std::uint8_t ch, bool bKeyDown);
+  // Nothing towards an iOS peer.
+  void SendMouse(std::uint8_t button_state, std::uint8_t dx, std::uint8_t dy, std::uint8_t dw);
+  // The radio simulates a keyboard while set (process-wide).
+  bool SetAsKeyboard();
+  void UnsetKeyboard();
+  // "PairedAsHID" of the device record (0 without a record object); the setters save it.
+  std::uint32_t IsPairedAsHid();
+  bool SetPairAsHid();
+  bool UnsetPairAsHid();
+  // The machine's "EnableHIDDevice" General setting is non-zero.
+  bool IsHidDeviceAllowed();
+  void OnCtrlShiftOneCallback();
+  // One low-level keyboard hook for the process, running on the installing thread while it
+  // pumps; a second install keeps the first. True (a failure is traced).
+  bool InstallKeyboardHook();
+  void UninstallKeyboardHook();
+  // The hook's procedure: nCode, the key message, and the KBDLLHOOKSTRUCT's address. Keys reach
+  // the current instance's host only while it is HID-connected and its HID role is active.
+  static std::intptr_t KeyboardProc(int nCode, std::uintptr_t wParam, std::intptr_t lParam);
+
+  // ---- Voice recognition (zel_config_vr.cpp) -----------------------------------------------------
+  bool IsVRSkypeIntegrationEnabled();
+  // Store "VoiceRecognitionEnabled", then ask the stack to reload its configuration; the
+  // reset callback follows once. False, with nothing asked, when the record cannot be read
+  // or saved or the instance has no SDK object.
+  bool EnableVRSkypeIntegration();
+  bool DisableVRSkypeIntegration();
+  // Raised with _onVRResetConfigUserData when the stack has reloaded its configuration.
+  void SetOnVRResetConfigCallback(_onVRResetConfigCallback callback);
+  void VRResetConfigCallback();
+
   // ---- Members the native callbacks reach (addresses six bytes, most significant first) --------
   void HSPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t* devClass, const std::uint8_t* bdName,
                               std::uint32_t handle, std::uint32_t status);
@@ -245,6 +331,89 @@ class ZELConfig {
   std::vector<std::uint32_t> m_PhoneFolderSelectionAllowed, m_CalendarFolderSelectionAllowed,
       m_MessageFolderSelectionAllowed, m_NotesFolderSelectionAllowed;
 
+  // ---- PIM transfer and backup (zel_config_pim_*.cpp, zel_config_backup.cpp) ----------------------
+  // Before Initialize and after Uninitialize the settings members answer 0 and change nothing.
+  // Accepted object types: the SYNC application entry in memory.
+  std::uint32_t GetAcceptBizCards() const;
+  std::uint32_t GetAcceptCalendarItems() const;
+  std::uint32_t GetAcceptEmailMessages() const;
+  std::uint32_t GetAcceptNotes() const;
+  void SetAcceptBizCards(std::uint32_t value);
+  void SetAcceptCalendarItems(std::uint32_t value);
+  void SetAcceptEmailMessages(std::uint32_t value);
+  void SetAcceptNotes(std::uint32_t value);
+  // The PIM id per object type: the PIM settings in memory.
+  std::uint32_t GetBizCardPim() const;
+  std::uint32_t GetCalendarPim() const;
+  std::uint32_t GetEmailMessagesPim() const;
+  std::uint32_t GetNotesPim() const;
+  void SetBizCardPim(std::uint32_t pim);
+  void SetCalendarPim(std::uint32_t pim);
+  void SetEmailMessagesPim(std::uint32_t pim);
+  void SetNotesPim(std::uint32_t pim);
+  // m_dwLastError; a registry failure sets HEADSET_CONFIG_ERRORREADINGCONFIG with the error in
+  // m_dwExtendedError.
+  ZEL_CONFIG_RETCODE ReadSyncSessionSettings();
+  ZEL_CONFIG_RETCODE WriteSyncSessionSettings();
+  ZEL_CONFIG_RETCODE SaveOppServiceSettings();
+  // The device's accept values once its PIM sync is initialised, else the object-push ones.
+  ZEL_CONFIG_RETCODE ReadPIMSyncSettings();
+  // Marks the device's PIM sync initialised with the accept values and gives PIM 3 the folders
+  // the lists hold for it.
+  ZEL_CONFIG_RETCODE WritePIMSyncSettings();
+  // The display name of a PIM for a store; empty for an unknown PIM.
+  std::u16string GetPIMText(std::uint32_t pim_id, std::uint32_t store_id);
+  std::uint32_t BT_GetWindowsMailNameFromSystem(char16_t* szBuf, std::uint32_t cbBuf);
+  // Hands the object data (the first cbBuffer bytes of buffer) to the PIM interface library;
+  // the files it wrote are appended to Files. 0 or SAVE_PIM_ERROR.
+  ZEL_CONFIG_RETCODE SavePIMObjectsToFiles(std::uint32_t dsFormat, const std::vector<std::uint8_t>& buffer,
+                                           std::uint32_t cbBuffer, std::vector<std::u16string>& Files);
+  // Every contact (calendar entry) of the file reaches the callback, on this thread, while the
+  // parse runs; the object is valid only inside the callback. 0, PARSE_OPEN_FILE_ERROR,
+  // PARSE_VCARD_ERROR / PARSE_VCAL_ERROR.
+  ZEL_CONFIG_RETCODE ParseVCard(const std::u16string& strPath, _ObjectParseCallback callback,
+                                const UserData& userData);
+  ZEL_CONFIG_RETCODE ParseVCAL(const std::u16string& strPath, _ObjectParseVCalCallback callback,
+                               const UserData& userData);
+  void OnObjectCallback(int store_id, tagvObject* pObject, int status);
+  // 0, SYNC_ERROR_START_SYNC or SYNC_ERROR_SYNC_BUSY.
+  ZEL_CONFIG_RETCODE StartPIMSync(bool fSyncNotes, bool fSyncContact, bool fSyncEmail, bool fSyncCalendar);
+  ZEL_CONFIG_RETCODE AbortPIMSync();
+  ZEL_CONFIG_RETCODE SetOnSyncProgressCallback(_onSyncProgressCallback callback, const UserData& userData);
+  ZEL_CONFIG_RETCODE SetOnSyncSynchronizeCallback(_onSyncSynchronizeCallback callback, const UserData& userData);
+  ZEL_CONFIG_RETCODE SetOnSyncAbortCallback(_onSyncAbortCallback callback, const UserData& userData);
+  ZEL_CONFIG_RETCODE SetOnSyncObjectCallback(_onSyncObjectCallback callback, const UserData& userData);
+  void OnSyncProgressCallback(const std::uint8_t* bda, std::int32_t lDataType, std::int32_t lCurrent,
+                              std::int32_t lTotal, std::int32_t lError);
+  void OnSyncSynchronizeCallback(const std::uint8_t* bda, std::int32_t lError);
+  void OnSyncAbortCallback(std::int32_t lError);
+  void OnSyncObjectCallback(std::int32_t lDataType, std::int32_t lAction, const char16_t* pszName);
+  // What the last GetBackupObjectTypes found.
+  bool canBackupContacts() const;
+  bool canBackupCalendar() const;
+  bool canBackupNotes() const;
+  bool canBackupEmail() const;
+  std::u16string getBackupRestorePath() const;
+  // The session folder of the last BackupDevice ("" before one made it).
+  std::u16string getBackupSessionPath() const;
+  ZEL_CONFIG_RETCODE GetBackupObjectTypes();
+  // Backs the phone up into <backup root><device name>-YYYYMMDD-HHMM (pb and cal below it) and
+  // returns when the backup has ended; the callbacks come on other threads meanwhile. A failed
+  // backup removes only the folder this call made.
+  ZEL_CONFIG_RETCODE BackupDevice(_BackupStatus statusCallback, _BackupObjectStatus objectCallback,
+                                  const UserData& userData, bool fbackupNotes, bool fbackupContact, bool fbackupEmail,
+                                  bool fbackupCalendar);
+  // From another thread while BackupDevice runs.
+  ZEL_CONFIG_RETCODE AbortBackupDevice();
+  void FinishBackupEvent();
+  ZEL_CONFIG_RETCODE StartRestoreDevice();
+  ZEL_CONFIG_RETCODE RestoreDevice(const std::u16string& strRestoreObjectPath);
+  ZEL_CONFIG_RETCODE StopRestoreDevice();
+  void BackupRestoreStatusChange(std::uint32_t dwObjectType, std::uint32_t nCurrent, std::uint32_t nTotal);
+  void BackupRestoreObjectCallback(std::uint32_t dwobjectType, std::uint32_t nAction, const char16_t* szName);
+  // Creates every missing level of the Windows path; whether it is a folder now.
+  bool BtCreateDirectory(const char16_t* strFolderName);
+
   // ---- Results ------------------------------------------------------------------------------------
   ZEL_CONFIG_RETCODE m_dwLastError = HEADSET_CONFIG_SUCCESS;
   // The last system, registry or stack server code behind m_dwLastError.
@@ -261,6 +430,8 @@ class ZELConfig {
   // The shell folder's key name under HKCU "...\\Explorer\\CLSID" whose ZelBdAddr is the six-byte
   // bda, into szUUID (at least 261 characters; emptied when none is found).
   bool GetDeviceShellUUID(const std::uint8_t* bda, char16_t* szUUID);
+  // Empties and removes a folder below the backup root, through the setup library.
+  void RemoveFolderRecursive(const std::u16string& strbackupPath);
 
  private:
   friend struct ZELConfigAccess;

@@ -134,3 +134,52 @@ TEST_F(DeviceInterfaceTest, NamedDevicesAndLongFilePathsStillOpen) {
 
 }  // namespace
 }  // namespace zel::file
+
+namespace zel::file {
+namespace {
+
+// Records each open's identity, which requests carry which, and each close.
+class IdentityDevice : public DeviceHandler {
+ public:
+  DWORD OpenInstance(DWORD, std::uint64_t openId) override {
+    opened.push_back(openId);
+    return 0;
+  }
+  void CloseInstance(std::uint64_t openId) override { closed.push_back(openId); }
+  void Start(std::shared_ptr<IoRequest> request) override {
+    carried.push_back(request->OpenId());
+    request->Complete(ERROR_SUCCESS);
+  }
+  std::vector<std::uint64_t> opened, closed, carried;
+};
+
+TEST_F(DeviceInterfaceTest, ABoundClassGivesHandlesThatDoIoWithAnIdentityPerOpen) {
+  auto device = std::make_shared<IdentityDevice>();
+  BindDeviceInterfaceClass(u"{0000AAAA-0000-1000-8000-00805F9B34FB}", device);
+  const HANDLE first = Open(kKnownPath);
+  const HANDLE second = Open(kKnownPath);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(device->opened.size(), 2u);
+  EXPECT_NE(device->opened[0], device->opened[1]);
+  DWORD returned = 0xdeadbeef;
+  EXPECT_TRUE(DeviceIoControl(second, 7, nullptr, 0, nullptr, 0, &returned, nullptr));
+  EXPECT_TRUE(DeviceIoControl(first, 7, nullptr, 0, nullptr, 0, &returned, nullptr));
+  EXPECT_EQ(device->carried, (std::vector<std::uint64_t>{device->opened[1], device->opened[0]}));
+  CloseHandle(second);
+  EXPECT_EQ(device->closed, std::vector<std::uint64_t>{device->opened[1]});
+  CloseHandle(first);
+
+  // Unbound again, the path opens as before: a handle without I/O.
+  BindDeviceInterfaceClass(u"{0000aaaa-0000-1000-8000-00805f9b34fb}", nullptr);
+  const HANDLE plain = Open(kKnownPath);
+  ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+  SetLastError(0xdeadbeef);
+  EXPECT_FALSE(DeviceIoControl(plain, 7, nullptr, 0, nullptr, 0, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+  CloseHandle(plain);
+  EXPECT_EQ(device->opened.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zel::file

@@ -1,5 +1,5 @@
 // Storage: where the database lives, WAL mode, rows written by another program (checked,
-// never trusted), foreign files, and threads sharing the registry.
+// never trusted), foreign and read-only files, other writers, and threads sharing the registry.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry/reg_file.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_setup.h"
 #include "platform/registry/test_registry.h"
@@ -100,18 +101,111 @@ TEST(RegistryStorage, TheDefaultFileIsOpenedOnFirstUseWithItsFolders) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(RegistryStorage, AForeignFileIsRefusedWithAClearCode) {
-  TestDatabaseFile file;
-  {
-    FILE* f = std::fopen(file.path().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("this is not a database, just text that is long enough to have a header page", f);
-    std::fclose(f);
+// A file that is not a registry, made at the test's path.
+struct ForeignCase {
+  const char* label;
+  void (*make)(const std::string& path);
+  DWORD expected;
+};
+
+void WriteText(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("this is not a database, just text that is long enough to have a header page", f);
+  std::fclose(f);
+}
+void OtherProgramsDatabase(const std::string& path) { Exec(path, "CREATE TABLE notes(id INTEGER, body TEXT)"); }
+void LaterSchemaVersion(const std::string& path) { Exec(path, "PRAGMA user_version = 7"); }
+void Folder(const std::string& path) { std::filesystem::create_directory(path); }
+
+TEST(RegistryStorage, AForeignFileIsRefusedWithItsCauseAndLeftAsItWas) {
+  const ForeignCase cases[] = {
+      {"text file", WriteText, ERROR_NOT_REGISTRY_FILE},
+      {"another program's tables, version 0", OtherProgramsDatabase, ERROR_NOT_REGISTRY_FILE},
+      {"a later schema version", LaterSchemaVersion, ERROR_NOT_REGISTRY_FILE},
+      {"a folder", Folder, ERROR_DIRECTORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestDatabaseFile file;
+    c.make(file.path());
+    const auto before = std::filesystem::is_regular_file(file.path()) ? std::filesystem::file_size(file.path()) : 0;
+    EXPECT_EQ(UseRegistryFile(file.path()), c.expected);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), static_cast<LSTATUS>(c.expected));
+    ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+    if (std::filesystem::is_regular_file(file.path())) {
+      EXPECT_EQ(std::filesystem::file_size(file.path()), before);
+      if (c.make == OtherProgramsDatabase) {
+        EXPECT_EQ(Exec(file.path(), "SELECT group_concat(name) FROM sqlite_schema"), "notes");
+      }
+    } else {
+      std::filesystem::remove(file.path());
+    }
   }
-  EXPECT_EQ(UseRegistryFile(file.path()), ERROR_REGISTRY_CORRUPT);
-  HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_REGISTRY_CORRUPT);
   EXPECT_EQ(UseRegistryFile(::testing::TempDir() + "no/such/folder/registry.db"), ERROR_CANTOPEN);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+}
+
+// Another process's writer holds the file's write lock for as long as the test needs.
+class HeldWriteLock {
+ public:
+  explicit HeldWriteLock(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldWriteLock() {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+TEST(RegistryStorage, OpeningAndReadingNeverWaitForAnotherWriter) {
+  TestDatabaseFile file;
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  const DWORD one = 1;
+  ASSERT_EQ(SHSetValueW(HKEY_CURRENT_USER, u"Software\\R", u"v", REG_DWORD, &one, 4), ERROR_SUCCESS);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+  HeldWriteLock writer(file.path());
+  // Before the fix the open took a write transaction and failed here after the busy time-out.
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  DWORD value = 0, size = 4;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\R", u"v", RRF_RT_REG_DWORD, nullptr, &value, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  std::u16string text;
+  EXPECT_EQ(zel::registry::ExportRegText(u"HKCU\\Software\\R", &text), ERROR_SUCCESS);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+}
+
+TEST(RegistryStorage, AReadOnlyFileIsReadAndLeavesNoFileItsOwnerCannotWrite) {
+  TestDatabaseFile file;
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  const DWORD one = 1;
+  ASSERT_EQ(SHSetValueW(HKEY_CURRENT_USER, u"Software\\R", u"v", REG_DWORD, &one, 4), ERROR_SUCCESS);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);  // the last connection folds the log in
+  ASSERT_EQ(::chmod(file.path().c_str(), 0400), 0);
+
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  DWORD value = 0, size = 4;
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\R", u"v", RRF_RT_REG_DWORD, nullptr, &value, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(SHSetValueW(HKEY_CURRENT_USER, u"Software\\R", u"w", REG_DWORD, &one, 4), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
+  for (const char* suffix : {"-shm", "-wal"}) {
+    struct stat st {};
+    if (::stat((file.path() + suffix).c_str(), &st) == 0) {
+      EXPECT_NE(st.st_mode & S_IWUSR, 0u) << suffix;
+    }
+  }
+
+  ASSERT_EQ(::chmod(file.path().c_str(), 0600), 0);
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  EXPECT_EQ(SHSetValueW(HKEY_CURRENT_USER, u"Software\\R", u"w", REG_DWORD, &one, 4), ERROR_SUCCESS);
   ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
 }
 
@@ -147,10 +241,23 @@ TEST(RegistryStorage, FlushKeyMovesCommittedWritesIntoTheDatabaseFile) {
   ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
 }
 
-TEST(RegistryStorage, ADatabaseOfAnotherSchemaVersionIsRefused) {
+TEST(RegistryStorage, AWalkByIndexSeesAnotherProgramsChangeToTheKey) {
   TestDatabaseFile file;
-  Exec(file.path(), "PRAGMA user_version = 7");
-  EXPECT_EQ(UseRegistryFile(file.path()), ERROR_REGISTRY_CORRUPT);
+  ASSERT_EQ(UseRegistryFile(file.path()), ERROR_SUCCESS);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Walk", &key), ERROR_SUCCESS);
+  for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+    HKEY sub = nullptr;
+    ASSERT_EQ(RegCreateKeyW(key, name, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+  }
+  WCHAR name[16];
+  for (DWORD i = 0; i < 2; ++i) ASSERT_EQ(RegEnumKeyW(key, i, name, 16), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"B");
+  Exec(file.path(), "DELETE FROM reg_keys WHERE fold = x'0041'");  // "A", by another connection
+  ASSERT_EQ(RegEnumKeyW(key, 2, name, 16), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"D");
+  RegCloseKey(key);
   ASSERT_EQ(zel::registry::UseInMemoryRegistry(), ERROR_SUCCESS);
 }
 

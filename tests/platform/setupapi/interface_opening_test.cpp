@@ -55,7 +55,7 @@ class InterfaceOpeningTest : public ::testing::Test {
 
 TEST_F(InterfaceOpeningTest, EveryInterfaceOfAPresentDeviceOpensInAnyCase) {
   const auto nodes = zel::setupapi::CollectDeviceNodes();
-  ASSERT_EQ(nodes.size(), 2u);  // the device and its one service
+  ASSERT_EQ(nodes.size(), 3u);  // the device, its one service and the L2CAP driver
   for (const auto& node : nodes) {
     for (const auto& entry : node.interfaces) {
       EXPECT_EQ(OpenResult(entry.path), ERROR_SUCCESS);

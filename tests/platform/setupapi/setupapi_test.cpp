@@ -118,9 +118,10 @@ TEST_F(SetupApiTest, SetupClassesAndEnumeratorsChooseNodes) {
     const char16_t* enumerator;
     DWORD flags;
     DWORD nodes;
-  } cases[] = {{&GUID_DEVCLASS_BLUETOOTH, nullptr, DIGCF_PRESENT, 3},  // the device and its two services
-               {nullptr, nullptr, DIGCF_ALLCLASSES, 3},
+  } cases[] = {{&GUID_DEVCLASS_BLUETOOTH, nullptr, DIGCF_PRESENT, 4},  // the device, its two services, the L2CAP driver
+               {nullptr, nullptr, DIGCF_ALLCLASSES, 4},
                {&GUID_DEVCLASS_BLUETOOTH, u"bthle", DIGCF_PRESENT, 1},
+               {&GUID_DEVCLASS_BLUETOOTH, u"ROOT", DIGCF_PRESENT, 1},
                {&GUID_DEVCLASS_BLUETOOTH, u"BTHENUM", DIGCF_PRESENT, 0},
                {&kImmediateAlert, nullptr, DIGCF_PRESENT, 0}};  // a service GUID is no setup class
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/kernel/clock.h"
+#include "platform/text/utf.h"
 #include "tests/tools/zelcfg/remote_folder_fixture.h"
 
 namespace zelcfg {
@@ -72,7 +73,6 @@ TEST_F(ZelcfgLsTest, FailuresAreOneLineWithTheirExitCode) {
   const zelcfg_test::FailureCase cases[] = {
       {{}, kExitUsage, "zelcfg: usage: zelcfg ls ADDR [PATH]\n"},
       {{kPhone, "/", "extra"}, kExitUsage, "zelcfg: usage: zelcfg ls ADDR [PATH]\n"},
-      {{"02:5a"}, kExitFailure, "zelcfg: '02:5a' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
       {{"02:5a:11:c0:99:99"}, kExitFailure, "zelcfg: no device 02:5a:11:c0:99:99 in this world\n"},
       {{kPhone, "/Nope"}, kExitFailure, "zelcfg: ls /Nope: no '/Nope' on the device\n"},
       {{kPhone, "/notes.txt"}, kExitFailure, "zelcfg: ls /notes.txt: '/notes.txt' is a file, not a folder\n"},
@@ -81,9 +81,12 @@ TEST_F(ZelcfgLsTest, FailuresAreOneLineWithTheirExitCode) {
   ExpectOneLineFailures(cases);
 }
 
-TEST_F(ZelcfgLsTest, ADeviceWithoutFolderTreeFailsWithTheServersAnswer) {
-  ExpectServersAnswer(Run({"02:5a:11:c0:20:01"}), "zelcfg: ls /: ", "(0x8100");
-  ASSERT_EQ(m_presenter->Shown().size(), 1u);  // the job's own error box
+TEST_F(ZelcfgLsTest, ADeviceWithoutFolderTreeFailsWithTheReasonItsBoxTold) {
+  const Outcome r = Run({"02:5a:11:c0:20:01"});
+  ASSERT_EQ(m_presenter->Shown().size(), 1u);  // the job's own box
+  const std::string told = zel::text::Utf16ToUtf8(m_presenter->Shown()[0].model.text);
+  EXPECT_FALSE(told.empty());
+  ExpectServersAnswer(r, "zelcfg: ls /: the folder cannot be listed: FOLDER_ENUM_FAILED (25), " + told + " (0x8100", "");
 }
 
 TEST_F(ZelcfgLsTest, AScenarioNamingAMissingFolderIsRefused) {

@@ -44,7 +44,6 @@ TEST_F(ZelcfgMkdirTest, FailuresAreOneLineWithTheirExitCode) {
       {{kPhone, "/"}, kExitUsage, "zelcfg: mkdir /: not a folder name\n"},
       {{kPhone, "/Photos/.."}, kExitUsage, "zelcfg: mkdir /Photos/..: not a folder name\n"},
       {{"02:5a"}, kExitUsage, "zelcfg: usage: zelcfg mkdir ADDR PATH\n"},
-      {{"02:5a", "/x"}, kExitFailure, "zelcfg: '02:5a' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
       {{kPhone, "/Nope/x"}, kExitFailure, "zelcfg: mkdir /Nope/x: no '/Nope' on the device\n"},
       {{kPhone, "/notes.txt"}, kExitFailure, "zelcfg: mkdir /notes.txt: a file of that name is there\n"},
       {{kPhone, "/notes.txt/x"}, kExitFailure, "zelcfg: mkdir /notes.txt/x: '/notes.txt' is a file, not a folder\n"},

@@ -61,7 +61,6 @@ TEST_F(ZelcfgPutTest, FailuresAreOneLineWithTheirExitCode) {
       {{kPhone}, kExitUsage, "zelcfg: usage: zelcfg put ADDR LOCAL... [REMOTE-FOLDER]\n"},
       {{kPhone, missing}, kExitFailure, "zelcfg: put " + missing + ": no such file or folder\n"},
       {{kPhone, Local("notes.txt"), "/Nope"}, kExitFailure, "zelcfg: put /Nope: no '/Nope' on the device\n"},
-      {{"02:5a", Local("notes.txt")}, kExitFailure, "zelcfg: '02:5a' is not a device address (xx:xx:xx:xx:xx:xx)\n"},
   };
   ExpectOneLineFailures(cases);
   EXPECT_FALSE(std::filesystem::exists(Phone() / "notes.txt"));

@@ -60,8 +60,6 @@ TEST_F(ZelcfgSdpTest, ErrorsAreOneLine) {
   const zelcfg_test::FailureCase cases[] = {
       {{"sdp"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02:5a:11:c0:20:01", "x"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
-      {{"sdp", "02-5a-11-c0-20-01"}, kExitUsage,
-       "zelcfg: '02-5a-11-c0-20-01' is not a device address (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02:5a:11:c0:99:99"}, kExitFailure, "zelcfg: no service records from 02:5a:11:c0:99:99\n"},
   };
   ExpectOneLineFailures(cases);

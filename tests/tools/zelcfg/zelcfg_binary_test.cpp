@@ -11,6 +11,7 @@
 #include "tests/sim/scratch_dir.h"
 
 namespace {
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -63,6 +64,24 @@ TEST_F(ZelcfgBinaryTest, BadScenarioExitsOneWithItsMessage) {
   const Outcome r = Run("--scenario '" + path + "' radio");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "zelcfg: " + path + ": radio.address: not a Bluetooth address\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZelcfgBinaryTest, LsOfADeviceWithoutFolderTreeTellsTheReason) {
+  const std::string path = m_dir.Write("scenario.json", R"({
+      "radio": { "address": "02:5a:11:c0:00:01" },
+      "devices": [ { "address": "02:5a:11:c0:20:01", "name": "Bare", "paired": true,
+        "services": [ { "uuid": "0x1106", "name": "OBEX File Transfer", "rfcommChannel": 10 } ] } ] })");
+  ASSERT_EQ(setenv("VELTRIX_REGISTRY", (m_dir.Path() / "registry.db").c_str(), 1), 0);
+  const Outcome r = Run("--scenario '" + path + "' ls 02:5a:11:c0:20:01");
+  unsetenv("VELTRIX_REGISTRY");
+  constexpr char kReason[] = "The remote device does not offer a file transfer service.";
+  EXPECT_EQ(r.code, 1);
+  // The job's box says it (the console draws boxes on the error stream), and so does the line
+  // that ends the command, though the job's result is only the general failure.
+  EXPECT_THAT(r.err, HasSubstr(std::string("| ") + kReason + " "));
+  EXPECT_THAT(r.err, EndsWith(std::string("\nzelcfg: ls /: the folder cannot be listed: FOLDER_ENUM_FAILED (25), ") +
+                              kReason + " (0x81000001)\n"));
   EXPECT_EQ(r.out, "");
 }
 

@@ -1,11 +1,10 @@
 // The reference count and the handle under one lock.
-#include "api/stack_down_event.h"
+#include "core/stack_down_event.h"
 
 #include <mutex>
 
 #include "platform/kernel/sync.h"
 
-namespace orvapiM {
 namespace {
 struct StackDownState {
   std::mutex lock;
@@ -47,4 +46,10 @@ HANDLE StackDownEvent() {
   return s.event;
 }
 
-}  // namespace orvapiM
+HANDLE TakeStackDownEventForWait() {
+  StackDownState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (s.references++ == 0) s.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (s.event != nullptr) ResetEvent(s.event);
+  return s.event;
+}
