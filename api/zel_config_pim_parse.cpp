@@ -14,6 +14,42 @@ namespace {
 // 18 (complete) and 19 (complete with warnings) are a successful parse.
 bool ParsedWell(tOSIF_ERROR result) { return result == OSIF_OBJECT_COMPLETE || result == OSIF_OBJECT_WARNINGS; }
 
+// What differs between the contact and the calendar parse: the reader and the texts and code
+// of its failure.
+struct ParseKind {
+  tOSIF_ERROR (*parse)(FILE* file, void* userData);
+  LPCSTR openFailedTrace;
+  LPCSTR parseFailedTrace;  // takes the reader's code
+  ZEL_CONFIG_RETCODE parseError;
+};
+
+tOSIF_ERROR ParseContacts(FILE* file, void* userData) { return OSIF_ParseVCards(file, OnObjectCallbackExt, userData); }
+tOSIF_ERROR ParseCalendar(FILE* file, void* userData) {
+  return OSIF_ParseVCalendars(file, u"", OnObjectCallbackExt, userData);
+}
+
+constexpr ParseKind kContacts{ParseContacts, "ZELConfig::ParseVCard FILE_OPEN Failed",
+                              "ZELConfig::ParseVCard OSIF_ParseVCards Failed error = 0x%x", PARSE_VCARD_ERROR};
+constexpr ParseKind kCalendar{ParseCalendar, "ZELConfig::ParseVCAL - FILE_Open failed",
+                              "ZELConfig::ParseVCAL - OSID_ParseVCalendars failed error = 0x%x", PARSE_VCAL_ERROR};
+
+// Opens the file, runs the reader with the instance's index as user data and closes it; the
+// reader's code of a failed parse goes to *extended (0 otherwise).
+ZEL_CONFIG_RETCODE ParseFile(const ParseKind& kind, const std::u16string& path, DWORD instance, DWORD* extended) {
+  FILE* file = nullptr;
+  if (FILE_Open(&file, path.c_str(), "rb") != 0) {
+    ZelTraceErr(kind.openFailedTrace);
+    *extended = OSIF_ERROR_FILE_OPEN;
+    return PARSE_OPEN_FILE_ERROR;
+  }
+  const tOSIF_ERROR parsed = kind.parse(file, IndexAsUserData(instance));
+  FILE_Close(file, path.c_str());
+  *extended = ParsedWell(parsed) ? 0 : parsed;
+  if (ParsedWell(parsed)) return CONFIG_SUCCESS;
+  ZelTraceErr(kind.parseFailedTrace, parsed);
+  return kind.parseError;
+}
+
 }  // namespace
 
 ZEL_CONFIG_RETCODE ZELConfig::ParseVCard(const std::u16string& strPath, _ObjectParseCallback callback,
@@ -25,21 +61,7 @@ ZEL_CONFIG_RETCODE ZELConfig::ParseVCard(const std::u16string& strPath, _ObjectP
     s.m_objectParseCallback = std::move(callback);
     s.m_parseUserData = userData;
   }
-  ZEL_CONFIG_RETCODE result = CONFIG_SUCCESS;
-  FILE* file = nullptr;
-  if (FILE_Open(&file, strPath.c_str(), "rb") != 0) {
-    ZelTraceErr("ZELConfig::ParseVCard FILE_OPEN Failed");
-    m_dwExtendedError = OSIF_ERROR_FILE_OPEN;
-    result = PARSE_OPEN_FILE_ERROR;
-  } else {
-    const tOSIF_ERROR parsed = OSIF_ParseVCards(file, OnObjectCallbackExt, IndexAsUserData(s.m_dwInstanceIndex));
-    m_dwExtendedError = ParsedWell(parsed) ? 0 : parsed;
-    if (!ParsedWell(parsed)) {
-      ZelTraceErr("ZELConfig::ParseVCard OSIF_ParseVCards Failed error = 0x%x", parsed);
-      result = PARSE_VCARD_ERROR;
-    }
-    FILE_Close(file, strPath.c_str());
-  }
+  const ZEL_CONFIG_RETCODE result = ParseFile(kContacts, strPath, s.m_dwInstanceIndex, &m_dwExtendedError);
   // Objects reach the caller only while its parse runs.
   {
     std::lock_guard<std::mutex> hold(s.m_callbackLock);
@@ -59,22 +81,7 @@ ZEL_CONFIG_RETCODE ZELConfig::ParseVCAL(const std::u16string& strPath, _ObjectPa
     s.m_vcalParseCallback = std::move(callback);
     s.m_vcalParseUserData = userData;
   }
-  ZEL_CONFIG_RETCODE result = CONFIG_SUCCESS;
-  FILE* file = nullptr;
-  if (FILE_Open(&file, strPath.c_str(), "rb") != 0) {
-    ZelTraceErr("ZELConfig::ParseVCAL - FILE_Open failed");
-    m_dwExtendedError = OSIF_ERROR_FILE_OPEN;
-    result = PARSE_OPEN_FILE_ERROR;
-  } else {
-    const tOSIF_ERROR parsed =
-        OSIF_ParseVCalendars(file, u"", OnObjectCallbackExt, IndexAsUserData(s.m_dwInstanceIndex));
-    m_dwExtendedError = ParsedWell(parsed) ? 0 : parsed;
-    if (!ParsedWell(parsed)) {
-      ZelTraceErr("ZELConfig::ParseVCAL - OSID_ParseVCalendars failed error = 0x%x", parsed);
-      result = PARSE_VCAL_ERROR;
-    }
-    FILE_Close(file, strPath.c_str());
-  }
+  const ZEL_CONFIG_RETCODE result = ParseFile(kCalendar, strPath, s.m_dwInstanceIndex, &m_dwExtendedError);
   {
     std::lock_guard<std::mutex> hold(s.m_callbackLock);
     s.m_vcalParseCallback = nullptr;

@@ -101,17 +101,20 @@ void CZelHidApp::SendChar(BYTE ch, bool bSendVirtKeys, bool bNeedsShift) {
   SendKeyboardReport(modifiers, 0);
 }
 
+bool CZelHidApp::UsageOfPress(BYTE ch, bool bKeyDown, BYTE* usage) {
+  *usage = bKeyDown ? UsageOfKey(ch) : 0;
+  if (bKeyDown && *usage == 0) {
+    ZelTrace("SendChar: not sending 0x%x\n", ch);
+    return false;
+  }
+  return true;
+}
+
 bool CZelHidApp::SendAltKey(bool bAltDown, BYTE ch, bool bKeyDown) {
   const SendScope scope(*this);
   if (!scope.Entered()) return false;
   BYTE usage = 0;
-  if (bKeyDown) {
-    usage = UsageOfKey(ch);
-    if (usage == 0) {
-      ZelTrace("SendChar: not sending 0x%x\n", ch);
-      return false;
-    }
-  }
+  if (!UsageOfPress(ch, bKeyDown, &usage)) return false;
   return SendKeyboardReport(bAltDown ? ZEL_HID_MOD_ALT : 0, usage);
 }
 
@@ -119,13 +122,7 @@ bool CZelHidApp::SendWindowsKey(bool bWinDown, BYTE ch, bool bKeyDown) {
   const SendScope scope(*this);
   if (!scope.Entered()) return false;
   BYTE usage = 0;
-  if (bKeyDown) {
-    usage = UsageOfKey(ch);
-    if (usage == 0) {
-      ZelTrace("SendChar: not sending 0x%x\n", ch);
-      return false;
-    }
-  }
+  if (!UsageOfPress(ch, bKeyDown, &usage)) return false;
   const BYTE modifiers = bWinDown ? ZEL_HID_MOD_GUI : 0;
   if (usage != 0)
     ZelTrace("SendWinKey: win %d, report 0x%x,0x%x,0x%x,0x%x,0x%x,0x%x \n", bWinDown ? 1 : 0, kTransactionInputData,

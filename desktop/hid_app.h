@@ -54,6 +54,8 @@ class CZelHidApp {
   std::atomic<std::int64_t> m_channel_handle{0};
 
  private:
+  // The usage a key-down of ch sends (0 for a key-up); false, traced, for a key that is not sent.
+  static bool UsageOfPress(BYTE ch, bool bKeyDown, BYTE* usage);
   // Held by every send member while it runs: destruction waits until none is held, and once
   // it has begun no new one is granted (Entered false: the member returns at once).
   class SendScope {

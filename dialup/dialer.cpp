@@ -122,6 +122,20 @@ int CDialer::GetOperator() {
   return static_cast<int>(id);
 }
 
+HRESULT CDialer::OpenPort(const char* operation, const char* portName, DWORD pauseMs) {
+  if (m_modem.Open(portName) != S_OK) {
+    TraceStep(operation, "Cannot open port");
+    return kPortNotOpened;
+  }
+  if (pauseMs != 0) Sleep(pauseMs);
+  if (const HRESULT started = m_modem.Start(this); started != S_OK) {
+    TraceStep(operation, "Cannot read or wtite to port");
+    m_modem.Close();
+    return started;
+  }
+  return S_OK;
+}
+
 HRESULT CDialer::QueryModem(const char* portName, DWORD* pdwNumEntry, sProvider* psProvider) {
   static constexpr char kOperation[] = "CDialer::QueryModem";
   if (!m_providers.Initialize()) {
@@ -129,16 +143,7 @@ HRESULT CDialer::QueryModem(const char* portName, DWORD* pdwNumEntry, sProvider*
     return E_INVALIDARG;
   }
   HRESULT result = S_OK;
-  if (m_modem.Open(portName) != S_OK) {
-    TraceStep(kOperation, "Cannot open port");
-    return kPortNotOpened;
-  }
-  Sleep(kOpenPauseMs);
-  if (const HRESULT started = m_modem.Start(this); started != S_OK) {
-    TraceStep(kOperation, "Cannot read or wtite to port");
-    m_modem.Close();
-    return started;
-  }
+  if (const HRESULT opened = OpenPort(kOperation, portName, kOpenPauseMs); opened != S_OK) return opened;
   ResetParser();
   int answer = -1;
   for (DWORD i = 0; i < kAtTries && answer == -1; ++i) {
@@ -207,16 +212,7 @@ HRESULT CDialer::QueryModem(const char* portName, DWORD* pdwNumEntry, sProvider*
 
 HRESULT CDialer::DialModem(const char* portName, const char* phoneNumber, BOOL* pbCDMA) {
   static constexpr char kOperation[] = "CDialer::DialModem";
-  if (m_modem.Open(portName) != S_OK) {
-    TraceStep(kOperation, "Cannot open port");
-    return kPortNotOpened;
-  }
-  Sleep(kOpenPauseMs);
-  if (const HRESULT started = m_modem.Start(this); started != S_OK) {
-    TraceStep(kOperation, "Cannot read or wtite to port");
-    m_modem.Close();
-    return started;
-  }
+  if (const HRESULT opened = OpenPort(kOperation, portName, kOpenPauseMs); opened != S_OK) return opened;
   HRESULT result = S_OK;
   if (Command("AT\r", kCommandWaitMs) != 0) {
     TraceStep(kOperation, "AT command is not recognized.");
@@ -241,15 +237,7 @@ HRESULT CDialer::DialModem(const char* portName, const char* phoneNumber, BOOL* 
 
 HRESULT CDialer::HangupModem(const char* portName, BOOL bCDMA) {
   static constexpr char kOperation[] = "CDialer::HangupModem";
-  if (m_modem.Open(portName) != S_OK) {
-    TraceStep(kOperation, "Cannot open port");
-    return kPortNotOpened;
-  }
-  if (const HRESULT started = m_modem.Start(this); started != S_OK) {
-    TraceStep(kOperation, "Cannot read or wtite to port");
-    m_modem.Close();
-    return started;
-  }
+  if (const HRESULT opened = OpenPort(kOperation, portName, 0); opened != S_OK) return opened;
   HRESULT result = S_OK;
   if (Command("AT\r", kCommandWaitMs) != 0) {
     TraceStep(kOperation, "AT command is not recognized.");

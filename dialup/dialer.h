@@ -59,6 +59,9 @@ class CDialer : public ICommunication {
   size_t LineCount() const;
 
  private:
+  // Opens the port, waits pauseMs for the modem to settle and starts the reader and writer;
+  // closed again when they cannot start. Traces the failing step under the operation's name.
+  HRESULT OpenPort(const char* operation, const char* portName, DWORD pauseMs);
   HRESULT Send(const char* command);
   int Command(const char* command, DWORD timeout);  // ResetParser, send, WaitAnswer
   void FinishOkLine();  // m_lock held

@@ -63,6 +63,12 @@ class SerialPortTest : public ::testing::Test {
     if (bytes) bytes->assign(m_buffer.data(), got);
     return error;
   }
+  // The port's thread waits for the next reply with a time-out it works out from the clock:
+  // the clock moves only once that wait is blocked, or the move would come before the wait.
+  void AdvanceOnceThePortWaits(ULONGLONG ms) {
+    ASSERT_TRUE(zel::clock::WaitForTimedWaiters(1));
+    m_clock.Advance(ms);
+  }
   sim::ScopedWorld m_world;
   zel::clock::ScopedManualClock m_clock;
   HANDLE m_port = INVALID_HANDLE_VALUE;
@@ -122,7 +128,7 @@ TEST_F(SerialPortTest, ReplyArrivesOnTheClockAfterTheEcho) {
   StartRead(6);
   EXPECT_EQ(m_startError, ERROR_IO_PENDING);
   EXPECT_EQ(WaitForSingleObject(m_ov.hEvent, 0), WAIT_TIMEOUT);
-  m_clock.Advance(499);
+  AdvanceOnceThePortWaits(499);
   EXPECT_EQ(WaitForSingleObject(m_ov.hEvent, 0), WAIT_TIMEOUT);
   m_clock.Advance(1);
   ASSERT_EQ(EndRead(&bytes), 0u);
@@ -160,7 +166,7 @@ TEST_F(SerialPortTest, VanishedPortEndsPendingIoThenRefusesEveryCall) {
   m_port = Open("COM5");
   StartRead(10);
   Write("AT\r");  // echo 3 bytes, then the reply's first byte drops the line
-  m_clock.Advance(500);
+  AdvanceOnceThePortWaits(500);
   EXPECT_EQ(EndRead(nullptr), ERROR_OPERATION_ABORTED);
   StartRead(1);
   EXPECT_EQ(m_startError, ERROR_BAD_COMMAND);

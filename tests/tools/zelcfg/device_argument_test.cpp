@@ -37,6 +37,15 @@ TEST_F(DeviceArgumentTest, EveryCommandRefusesItWithOneLineAndExitTwo) {
       {"put", kAddress, file},
       {"settings", "device", kAddress},
       {"watch", kAddress, "--for", "0"},
+      {"modem", kAddress},
+      {"audio", kAddress},
+      {"hid", kAddress, "status"},
+      {"vr", kAddress, "on"},
+      {"pims", kAddress},
+      {"pim-settings", kAddress},
+      {"backup", kAddress},
+      {"restore", kAddress, file},
+      {"sync", kAddress},
   };
   struct Refused {
     std::string text;
