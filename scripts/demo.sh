@@ -29,6 +29,10 @@ zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents/Trip
 zelcfg "${phone[@]}" get 02:5a:11:c0:10:01 /Photos/market.jpg "$world/fetched"
 zelcfg "${phone[@]}" rm 02:5a:11:c0:10:01 /Documents/Trip
 zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents
+# Audio and HID: connect the headset, then type on the phone as its keyboard (the reports it gets).
+audio=(--scenario tools/zelcfg/demo/audio-hid.json)
+zelcfg "${audio[@]}" audio 02:5a:11:c0:20:01 connect headset
+zelcfg "${audio[@]}" hid 02:5a:11:c0:10:01 type "Hi"
 # Dial-up: the installed provider database made from the demo's table, a phone's modem, the ports.
 (
   export VELTRIX_ROOT="$PWD/$build/demo-root"
