@@ -10,6 +10,7 @@
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
 #include "pim/prop_list.h"
+#include "pim/property_line.h"
 #include "pim/record_arena.h"
 #include "pim/store_loop.h"
 #include "pim/token_tables.h"
@@ -61,39 +62,6 @@ bool HasAll(const tagvObject* object, const int (&lists)[N]) {
   return true;
 }
 
-// A line of a calendar or entry: the name and parameters without blanks, the value as read
-// (in the line reader's buffer, valid until the next line is read).
-struct PropertyLine {
-  char* text = nullptr;
-  char name[OSIF_NAME_CHARS];
-  char params[OSIF_PARAM_CHARS];
-  char* value = nullptr;
-};
-
-enum class LineRead { Property, Skipped, EndOfFile };
-
-// Reads the next line; blank, cut and unreadable lines make the status 19 (and blank and
-// unreadable ones are skipped).
-LineRead ReadPropertyLine(LineReader& reader, PropertyLine* line, tOSIF_ERROR* status) {
-  line->text = reader.ReadLogicalLineInPlace(nullptr, false);
-  if (line->text == nullptr) {
-    *status = OSIF_OBJECT_WARNINGS;
-    return reader.AtEnd() ? LineRead::EndOfFile : LineRead::Skipped;
-  }
-  if (reader.LineCut()) *status = OSIF_OBJECT_WARNINGS;
-  if (*line->text == '\0') {
-    line->text = nullptr;
-    if (reader.AtEnd()) return LineRead::EndOfFile;
-    OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCalendar");
-    *status = OSIF_OBJECT_WARNINGS;
-    return LineRead::Skipped;
-  }
-  line->value = SplitPropertyLine(line->name, line->params, line->text);
-  CompactBlanks(line->name);
-  CompactBlanks(line->params);
-  return LineRead::Property;
-}
-
 void ReportUnknown(const char* name, tOSIF_ERROR* status) {
   OSIF_Log(OSIF_LOG_WARNING, "OSIF:  Warning - vCalendar contains unknown property: '%s'", name);
   *status = OSIF_OBJECT_WARNINGS;
@@ -122,7 +90,7 @@ tOSIF_ERROR ReadVCalEntry(LineReader& reader, tagvObject* object, bool isEvent, 
   bool ended = false;
   while (!ended) {
     PropertyLine line;
-    const LineRead read = ReadPropertyLine(reader, &line, &status);
+    const LineRead read = ReadPropertyLine(reader, "vCalendar", &line, &status);
     if (read == LineRead::EndOfFile) break;
     if (read == LineRead::Skipped) continue;
     const int token = GetVCalTokenId(line.name);
@@ -180,7 +148,7 @@ tOSIF_ERROR ReadVCalendar(LineReader& reader, tagvObject* object, tOSIF_OBJECT_C
 
   while (!ended) {
     PropertyLine line;
-    const LineRead read = ReadPropertyLine(reader, &line, &status);
+    const LineRead read = ReadPropertyLine(reader, "vCalendar", &line, &status);
     if (read == LineRead::EndOfFile) break;
     if (read == LineRead::Skipped) continue;
     CompactBlanks(line.value);

@@ -9,6 +9,7 @@
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
 #include "pim/prop_list.h"
+#include "pim/property_line.h"
 #include "pim/record_arena.h"
 #include "pim/store_loop.h"
 #include "pim/token_tables.h"
@@ -133,8 +134,6 @@ void MarkUtf8Values(tagProp* const* lists, size_t count) {
 
 tOSIF_ERROR ReadVCard(LineReader& reader, tagvObject* object, RecordArena* arena) {
   CardListEnds ends(object->card.pLists);
-  char name[OSIF_NAME_CHARS];
-  char params[OSIF_PARAM_CHARS];
   tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;
   int depth = 1;
   bool ended = false;
@@ -143,22 +142,13 @@ tOSIF_ERROR ReadVCard(LineReader& reader, tagvObject* object, RecordArena* arena
   bool nameSeen = false;
 
   while (!ended) {
-    char* line = reader.ReadLogicalLineInPlace(nullptr, false);
-    if (line == nullptr) {
-      status = OSIF_OBJECT_WARNINGS;
-      if (reader.AtEnd()) break;
-      continue;
-    }
-    if (reader.LineCut()) status = OSIF_OBJECT_WARNINGS;
-    if (*line == '\0') {
-      if (reader.AtEnd()) break;
-      OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Warning - Parser encounted a blank line in vCard");
-      status = OSIF_OBJECT_WARNINGS;
-      continue;
-    }
-    char* value = SplitPropertyLine(name, params, line);
-    CompactBlanks(name);
-    CompactBlanks(params);
+    PropertyLine line;
+    const LineRead read = ReadPropertyLine(reader, "vCard", &line, &status);
+    if (read == LineRead::EndOfFile) break;
+    if (read == LineRead::Skipped) continue;
+    const char* name = line.name;
+    const char* params = line.params;
+    char* value = line.value;
     const int token = GetVCardTokenId(name);
     switch (token) {
       case VCARD_TOKEN_UNKNOWN:
@@ -214,6 +204,9 @@ tOSIF_ERROR ReadVCard(LineReader& reader, tagvObject* object, RecordArena* arena
   if (!versionSeen) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCard missing VERSION property.  Assuming '2.1'.");
     CopyBounded(object->szVersion, "2.1", OSIF_VERSION_CHARS);
+    // Desktop address books that leave VERSION out write UTF-8: well-formed UTF-8 beyond ASCII
+    // is read as such, other text keeps the default charset.
+    MarkUtf8Values(object->card.pLists, VCARD_LIST_COUNT);
   }
   if (!nameSeen) {
     OSIF_Log(OSIF_LOG_WARNING, "OSIF:  WARNING - vCard missing N property.");

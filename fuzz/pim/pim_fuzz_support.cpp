@@ -62,6 +62,8 @@ void ConvertEverything(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR stat
   osif_GetObjectName(store, object, name, 64);
   if (store == OSIF_STORE_PHONEBOOK)
     ConvertLists(object->card.pLists);
+  else if (store == OSIF_STORE_NOTES)
+    ConvertLists(object->note.pLists);
   else
     ConvertLists(object->cal.pLists);
 }

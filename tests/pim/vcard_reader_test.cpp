@@ -108,6 +108,17 @@ const CardFixture kFixtures[] = {
        EXPECT_EQ(o.objects[0].version, "2.1");
        EXPECT_TRUE(log.Has("OSIF:  WARNING - vCard missing VERSION property.  Assuming '2.1'."));
      }},
+    {"no_version_utf8.vcf", OSIF_OBJECT_COMPLETE, 2,
+     [](const ParseOutcome& o, const pimtest::CapturedLog&) {
+       const ObjectSnapshot& utf8 = o.objects[0];
+       EXPECT_EQ(utf8.version, "2.1");
+       EXPECT_EQ(utf8.List(VCARD_N)[0].codePage, 65001u);
+       EXPECT_EQ(utf8.Wide(VCARD_N), u"Cot\u00e9");
+       EXPECT_EQ(utf8.Wide(VCARD_ORG), u"Caf\u00e9 du Nord");
+       // A byte that is no UTF-8 keeps the default charset.
+       EXPECT_EQ(o.objects[1].List(VCARD_N)[0].codePage, 0u);
+       EXPECT_EQ(o.objects[1].Value(VCARD_N), "Cot\xe9");
+     }},
     {"blank_lines_between.vcf", OSIF_OBJECT_COMPLETE, 2,
      [](const ParseOutcome& o, const pimtest::CapturedLog&) {
        EXPECT_EQ(o.objects[0].Value(VCARD_N), "First");

@@ -9,7 +9,7 @@ std::span<const Command> Commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> commands;
     for (auto group : {DeviceCommands(), SdpCommands(), InfoCommands(), WatchCommands(), LsCommands(), MkdirCommands(),
-                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(),
+                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(), ChangeLogCommands(),
                        ModemCommands(), PortsCommands(), ProvidersCommands(), AudioCommands(), HidCommands(), VrCommands(), PimsCommands(), BackupCommands(),
                        RestoreCommands(), SyncCommands(), HelpCommands()}) {
       commands.insert(commands.end(), group.begin(), group.end());

@@ -45,6 +45,7 @@ std::span<const Command> DeviceCommands();
 std::span<const Command> SdpCommands();
 std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
+std::span<const Command> ChangeLogCommands();
 std::span<const Command> InfoCommands();
 std::span<const Command> WatchCommands();
 std::span<const Command> LsCommands();

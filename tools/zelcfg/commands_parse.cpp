@@ -1,9 +1,10 @@
-// "parse contacts|calendar FILE" (one row per record) and "vcard FILE" / "vcal FILE" (one block
-// per record, a line per property): reads the file with the PIM readers, shows the records as
+// "parse contacts|calendar|notes FILE" (one row per record) and "vcard FILE" / "vcal FILE" /
+// "vnote FILE" (one block per record, a line per property): reads the file with the PIM readers, shows the records as
 // the public objects show them, the count and the reader's result; a bad file is a one-line error.
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/udp_log.h"
@@ -13,6 +14,7 @@
 #include "pim/prop_convert.h"
 #include "pim/vcal_reader.h"
 #include "pim/vcard_reader.h"
+#include "pim/vnote_reader.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/terminal_text.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr size_t kShownMessages = 10;
 constexpr size_t kDescriptionChars = 40;
 constexpr size_t kLabelColumn = 17;  // where the values of a record block start
+
+enum class FileKind { Contacts, Calendar, Notes };
 
 struct ParseRun {
   bool blocks = false;  // a block per record instead of a table row
@@ -148,6 +152,34 @@ void AddEntryBlock(ParseRun* run, tagvObject* object, tOSIF_ERROR status) {
   block += "\n";
 }
 
+// A text of several lines: the first after the label, the others lined up beneath it.
+void AddBlockLinesOfText(std::string& block, const char* label, const std::string& text) {
+  if (text.empty()) return;
+  std::string indented = LabelText(label);
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find_first_of("\r\n", start);
+    indented += PrintableText(text.substr(start, end == std::string::npos ? std::string::npos : end - start)) + "\n";
+    if (end == std::string::npos) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    indented.append(kLabelColumn, ' ');
+  }
+  block += indented;
+}
+
+void AddNoteBlock(ParseRun* run, tagvObject* object, tOSIF_ERROR status) {
+  tagProp* const* lists = object->note.pLists;
+  std::string& block = run->blockText;
+  block += "Note " + std::to_string(++run->records) + " (" + StatusText(status) + ")\n";
+  AddBlockLine(block, "Summary", ListText(lists[VNOTE_SUMMARY], " "));
+  AddBlockLinesOfText(block, "Body", ListText(lists[VNOTE_BODY], " "));
+  AddBlockLine(block, "Created", DateText(lists[VNOTE_DCREATED]));
+  AddBlockLine(block, "Modified", DateText(lists[VNOTE_LAST_MODIFIED]));
+  AddBlockLine(block, "Categories", ListText(lists[VNOTE_CATEGORIES], " "));
+  AddBlockLine(block, "Class", ListText(lists[VNOTE_CLASS], " "));
+  block += "\n";
+}
+
 void AddContact(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, void* userData) {
   auto* run = static_cast<ParseRun*>(userData);
   if (run->blocks) return AddContactBlock(run, store, object, status);
@@ -167,6 +199,15 @@ void AddEntry(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, void*
                      Shortened(ListText(lists[VCAL_DESCRIPTION], " ")), StatusText(status)});
 }
 
+void AddNote(tOSIF_STOREID, tagvObject* object, tOSIF_ERROR status, void* userData) {
+  auto* run = static_cast<ParseRun*>(userData);
+  if (run->blocks) return AddNoteBlock(run, object, status);
+  tagProp* const* lists = object->note.pLists;
+  run->table.AddRow({std::to_string(++run->records), Shortened(ListText(lists[VNOTE_SUMMARY], " ")),
+                     Shortened(ListText(lists[VNOTE_BODY], " ")), DateText(lists[VNOTE_DCREATED]),
+                     DateText(lists[VNOTE_LAST_MODIFIED]), StatusText(status)});
+}
+
 std::string ResultText(tOSIF_ERROR result) {
   switch (result) {
     case OSIF_OBJECT_COMPLETE: return "complete";
@@ -176,8 +217,39 @@ std::string ResultText(tOSIF_ERROR result) {
   }
 }
 
-// Reads the file as contacts or calendar entries and prints what the run collected.
-int ReadAndShow(CommandContext& context, const std::string& path, bool contacts, bool blocks) {
+// What the output calls the records of a kind of file, one and several, and the file itself.
+struct KindNames {
+  const char* one;
+  const char* several;
+  const char* file;
+};
+
+KindNames NamesOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::Contacts: return {"contact", "contacts", "contact"};
+    case FileKind::Calendar: return {"calendar entry", "calendar entries", "calendar"};
+    case FileKind::Notes: return {"note", "notes", "note"};
+  }
+  return {"", "", ""};
+}
+
+tOSIF_ERROR ReadFile(FILE* file, FileKind kind, ParseRun* run) {
+  switch (kind) {
+    case FileKind::Contacts:
+      run->table.AddRow({"#", "NAME", "PHONES", "E-MAIL", "ADDRESS", "ORGANIZATION", "STATUS"});
+      return OSIF_ParseVCards(file, AddContact, run);
+    case FileKind::Calendar:
+      run->table.AddRow({"#", "TYPE", "SUMMARY", "START", "END", "DESCRIPTION", "STATUS"});
+      return OSIF_ParseVCalendars(file, u"", AddEntry, run);
+    case FileKind::Notes:
+      run->table.AddRow({"#", "SUMMARY", "BODY", "CREATED", "MODIFIED", "STATUS"});
+      return OSIF_ParseVNotes(file, AddNote, run);
+  }
+  return OSIF_ERROR_EOF;
+}
+
+// Reads the file as records of the kind and prints what the run collected.
+int ReadAndShow(CommandContext& context, const std::string& path, FileKind kind, bool blocks) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return Fail(context, kExitFailure, "cannot open '" + path + "'");
 
@@ -190,19 +262,14 @@ int ReadAndShow(CommandContext& context, const std::string& path, bool contacts,
   });
   ParseRun run;
   run.blocks = blocks;
-  if (contacts)
-    run.table.AddRow({"#", "NAME", "PHONES", "E-MAIL", "ADDRESS", "ORGANIZATION", "STATUS"});
-  else
-    run.table.AddRow({"#", "TYPE", "SUMMARY", "START", "END", "DESCRIPTION", "STATUS"});
-  const tOSIF_ERROR result =
-      contacts ? OSIF_ParseVCards(file, AddContact, &run) : OSIF_ParseVCalendars(file, u"", AddEntry, &run);
+  const tOSIF_ERROR result = ReadFile(file, kind, &run);
   zel::core::SetLogMsgObserver(nullptr);
   std::fclose(file);
 
   if (run.records > 0 && blocks) context.out << run.blockText;
   if (run.records > 0 && !blocks) run.table.Write(context.out);
-  const bool one = run.records == 1;
-  const char* noun = contacts ? (one ? "contact" : "contacts") : (one ? "calendar entry" : "calendar entries");
+  const KindNames names = NamesOf(kind);
+  const char* noun = run.records == 1 ? names.one : names.several;
   context.out << run.records << " " << noun << ", " << ResultText(result) << "\n";
   const bool succeeded = result == OSIF_OBJECT_COMPLETE || result == OSIF_OBJECT_WARNINGS;
   // The record views keep a file that cannot be read to its one error line.
@@ -211,32 +278,40 @@ int ReadAndShow(CommandContext& context, const std::string& path, bool contacts,
     context.err << "  " << PrintableText(messages[i]) << "\n";
   if (messages.size() > kShownMessages) context.err << "  ... and " << messages.size() - kShownMessages << " more\n";
   if (succeeded) return kExitOk;
-  const std::string what = run.records == 0 ? std::string("is not a readable ") + (contacts ? "contact" : "calendar") + " file"
+  const std::string what = run.records == 0 ? std::string("is not a readable ") + names.file + " file"
                                             : std::string("has objects that could not be read");
   return Fail(context, kExitFailure, "'" + path + "' " + what + " (" + ResultText(result) + ")");
 }
 
 int RunParse(CommandContext& context) {
-  const bool contacts = context.args.size() == 2 && context.args[0] == "contacts";
-  const bool calendar = context.args.size() == 2 && context.args[0] == "calendar";
-  if (!contacts && !calendar) return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar FILE");
-  return ReadAndShow(context, context.args[1], contacts, false);
+  constexpr std::pair<const char*, FileKind> kKinds[] = {
+      {"contacts", FileKind::Contacts}, {"calendar", FileKind::Calendar}, {"notes", FileKind::Notes}};
+  if (context.args.size() == 2)
+    for (const auto& [word, kind] : kKinds)
+      if (context.args[0] == word) return ReadAndShow(context, context.args[1], kind, false);
+  return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar|notes FILE");
 }
 
 int RunVCard(CommandContext& context) {
   if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vcard FILE");
-  return ReadAndShow(context, context.args[0], true, true);
+  return ReadAndShow(context, context.args[0], FileKind::Contacts, true);
 }
 
 int RunVCal(CommandContext& context) {
   if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vcal FILE");
-  return ReadAndShow(context, context.args[0], false, true);
+  return ReadAndShow(context, context.args[0], FileKind::Calendar, true);
+}
+
+int RunVNote(CommandContext& context) {
+  if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vnote FILE");
+  return ReadAndShow(context, context.args[0], FileKind::Notes, true);
 }
 
 constexpr Command kParseCommands[] = {
-    {"parse", "read a contact or calendar file: parse contacts|calendar FILE", RunParse, false},
+    {"parse", "read a contact, calendar or note file: parse contacts|calendar|notes FILE", RunParse, false},
     {"vcard", "show each contact of a contact file: vcard FILE", RunVCard, false},
     {"vcal", "show each event and to-do of a calendar file: vcal FILE", RunVCal, false},
+    {"vnote", "show each note of a note file: vnote FILE", RunVNote, false},
 };
 
 }  // namespace

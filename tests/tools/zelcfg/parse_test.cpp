@@ -1,5 +1,6 @@
-// "zelcfg parse contacts|calendar FILE" (a row per record) and "zelcfg vcard|vcal FILE" (a block
-// per record): the main fields, the count and result, and the one-line errors for a bad file.
+// "zelcfg parse contacts|calendar|notes FILE" (a row per record) and "zelcfg vcard|vcal|vnote
+// FILE" (a block per record): the main fields, the count and result, and the one-line errors for
+// a bad file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,9 +52,9 @@ TEST_F(ParseCommand, BadFilesAreOneLineErrors) {
   const Outcome missing = Run({"parse", "calendar", "/nonexistent/file.vcs"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err, "zelcfg: cannot open '/nonexistent/file.vcs'\n");
-  const Outcome usage = Run({"parse", "notes", "x"});
+  const Outcome usage = Run({"parse", "recipes", "x"});
   EXPECT_EQ(usage.code, 2);
-  EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar FILE\n");
+  EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar|notes FILE\n");
 }
 
 TEST_F(ParseCommand, VCardShowsABlockPerContactWithALinePerProperty) {
@@ -111,6 +112,38 @@ TEST_F(ParseCommand, RecordViewsFailWithOneLine) {
     EXPECT_EQ(o.code, c.code) << c.args[0];
     EXPECT_EQ(o.err, c.err);
   }
+}
+
+TEST_F(ParseCommand, NotesShowSummaryBodyAndDates) {
+  const Outcome rows = Run({"parse", "notes", Fixture("note_v11_qp.vnt")});
+  EXPECT_EQ(rows.code, 0) << rows.err;
+  EXPECT_NE(rows.out.find("Milch; Brot  K\u00e4se und Butter  2026-01-05 08:30  2026-01-06 10:15  ok"),
+            std::string::npos);
+  EXPECT_NE(rows.out.find("2 notes, complete with warnings\n"), std::string::npos);
+  EXPECT_NE(rows.err.find("unknown property: 'X-SONY-COLOR'"), std::string::npos);
+  const Outcome block = Run({"vnote", Fixture("note_v11_qp.vnt")});
+  EXPECT_EQ(block.code, 0) << block.err;
+  EXPECT_EQ(block.out,
+            "Note 1 (ok)\n"
+            "  Summary:       Einkauf\n"
+            "  Body:          Milch; Brot\n"
+            "                 K\u00e4se und Butter\n"
+            "  Created:       2026-01-05 08:30\n"
+            "  Modified:      2026-01-06 10:15\n"
+            "  Categories:    Privat\n"
+            "  Class:         PUBLIC\n"
+            "\n"
+            "Note 2 (warnings)\n"
+            "  Body:          Call back\n"
+            "\n"
+            "2 notes, complete with warnings\n");
+  const Outcome refused = Run({"vnote", Fixture("note_v20.vnt")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.out.find("1 note, error 20\n"), std::string::npos);
+  EXPECT_NE(refused.err.find("' has objects that could not be read (error 20)\n"), std::string::npos);
+  const Outcome contacts = Run({"vnote", Fixture("phone_v21_qp.vcf")});
+  EXPECT_EQ(contacts.code, 1);
+  EXPECT_EQ(contacts.err, "zelcfg: '" + Fixture("phone_v21_qp.vcf") + "' is not a readable note file (error 20)\n");
 }
 
 }  // namespace
