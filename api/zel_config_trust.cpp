@@ -38,7 +38,8 @@ bool ZELConfig::IsDeviceTrusted() {
 void ZELConfig::SetDeviceTrust(bool fTrust) {
   const WString key = DeviceKeyName(*this);
   CBTDevPerUserCfg perUser(key.c_str());
-  perUser.SaveTrustedMask(fTrust ? kTrustAll : 0);
+  // The member gives no result: a write that fails leaves its code in m_dwExtendedError.
+  m_dwExtendedError = perUser.SaveTrustedMask(fTrust ? kTrustAll : 0);
 
   CBTOPPServiceCfg opp;
   opp.SetBaseKey(HKEY_CURRENT_USER);
@@ -55,7 +56,7 @@ void ZELConfig::SetDeviceTrust(bool fTrust) {
     opp.m_dwAudioFileOption = 0;
     opp.m_dwVideoFileOption = 0;
   }
-  opp.Save();
+  if (const DWORD saved = opp.Save(); m_dwExtendedError == ERROR_SUCCESS) m_dwExtendedError = saved;
 }
 
 std::uint32_t ZELConfig::RemoveDevice() {

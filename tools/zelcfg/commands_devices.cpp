@@ -1,7 +1,5 @@
 // Sub-commands about the local radio and the paired devices: devices, radio (shown or switched),
 // discoverable, trust.
-#include "config/device_address.h"
-#include "config/device_user_settings.h"
 #include "orvapiM/zel_config.h"
 #include "platform/base/win_error.h"
 #include "platform/registry/registry_error_text.h"
@@ -13,8 +11,6 @@
 
 namespace zelcfg {
 namespace {
-constexpr ULONGLONG kTrustAll = ~0ULL;  // every service of the device
-
 int RunDevices(CommandContext& context) {
   if (!RequireNoArguments(context, "devices")) return kExitUsage;
   TextTable table;
@@ -78,19 +74,16 @@ int RunDiscoverable(CommandContext& context) {
 int RunTrust(CommandContext& context) {
   const std::optional<bool> on = context.args.size() == 2 ? OnOff(context.args[1]) : std::nullopt;
   if (!on) return Fail(context, kExitUsage, "'trust' takes a device address and 'on' or 'off' (try 'zelcfg help')");
-  BYTE bda[BD_ADDR_LEN];
-  if (!ParseDeviceBytes(context.args[0], bda)) return RefuseDeviceAddress(context, context.args[0]);
   orvapiM::BDAddress address = 0;
-  orvapiM::ZELConfig::BDAToBthAddr(&address, bda);
+  if (!ParseBDAddress(context.args[0], &address)) return RefuseDeviceAddress(context, context.args[0]);
   orvapiM::ZELConfig device(address);
   if (!device.IsDeviceAuthenticated()) return Fail(context, kExitFailure, context.args[0] + " is not a paired device");
-  // SetDeviceTrust gives no result, and reading the trust back could meet another process's
-  // change: the mask is written here first, and its write's own result is what is told.
-  CBTDevPerUserCfg perUser(zel::config::FormatDeviceAddress(bda).c_str());
-  if (const DWORD rc = perUser.SaveTrustedMask(*on ? kTrustAll : 0); rc != ERROR_SUCCESS)
+  // Reading the trust back could meet another process's change: the writes' own result is told.
+  device.SetDeviceTrust(*on);
+  if (device.m_dwExtendedError != ERROR_SUCCESS)
     return Fail(context, kExitFailure,
-                "the trust of " + context.args[0] + " could not be saved: " + zel::registry::RegistryErrorText(rc));
-  device.SetDeviceTrust(*on);  // and the object-push file options that go with the trust
+                "the trust of " + context.args[0] + " could not be saved: " +
+                    zel::registry::RegistryErrorText(device.m_dwExtendedError));
   context.out << context.args[0] << ": " << (*on ? "trusted" : "not trusted") << "\n";
   return kExitOk;
 }

@@ -117,7 +117,8 @@ class ZELConfig {
   // From the device's class of device; ZEL_DEVICE_UNKNOWN when the class cannot be read.
   ZEL_DEVICE_TYPE GetDeviceType();
   bool IsDeviceTrusted();
-  // The per-user trust mask, and the object-push file options that trust implies.
+  // The per-user trust mask, and the object-push file options that trust implies; the first
+  // write that fails leaves its registry code in m_dwExtendedError (0 when all were stored).
   void SetDeviceTrust(bool fTrust);
   static bool BluetoothEnableRadio(bool fEnable);
   std::uint32_t IsBtRadioOn();
