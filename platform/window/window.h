@@ -94,6 +94,12 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
 // The thread's windows that are not children (message-only ones too), oldest first, until
 // the callback answers FALSE.
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM lParam);
+// Every thread's top-level windows (not message-only ones), newest first, until the callback
+// answers FALSE (then FALSE).
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
+// The window's class name, at most count - 1 units and NUL-terminated; answers its length,
+// or 0 with ERROR_INVALID_WINDOW_HANDLE.
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int count);
 
 // There is no screen: the foreground window is whichever was last set, and it takes the
 // focus of its thread.

@@ -195,6 +195,31 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM lParam) {
   return windows.empty() ? FALSE : TRUE;
 }
 
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
+  using namespace zel::window;
+  std::vector<HWND> windows;
+  {
+    std::lock_guard<std::mutex> g(StateLock());
+    const auto& all = TheState().windows;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->second.IsTopLevel() && !it->second.destroying) windows.push_back(it->first);
+  }
+  for (HWND hwnd : windows)
+    if (IsWindow(hwnd) && !callback(hwnd, lParam)) return FALSE;
+  return TRUE;
+}
+
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
+  using namespace zel::window;
+  std::lock_guard<std::mutex> g(StateLock());
+  const Window* w = LiveWindow(hwnd);
+  if (!w || !buffer || count <= 0) return 0;
+  const size_t n = std::min(w->cls->name.size(), static_cast<size_t>(count - 1));
+  std::copy_n(w->cls->name.data(), n, buffer);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
 HWND GetForegroundWindow() {
   std::lock_guard<std::mutex> g(zel::window::StateLock());
   return zel::window::TheState().foreground;

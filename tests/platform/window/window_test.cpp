@@ -2,6 +2,9 @@
 // per-window data, titles and lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/win_error.h"
 #include "platform/window/injection.h"
 #include "tests/platform/window/window_test_support.h"
@@ -214,6 +217,50 @@ TEST_F(WindowTest, FindWindowMatchesClassAndTitleOfTopLevelWindows) {
   EXPECT_EQ(FindWindowExW(nullptr, otherAlpha, nullptr, u"Alpha"), alpha) << "continues after childAfter";
   DestroyWindow(otherAlpha);
   UnregisterClassW(u"ZelFindOtherClass", nullptr);
+}
+
+TEST_F(WindowTest, EnumWindowsVisitsTopLevelWindowsNewestFirstAndStopsOnFalse) {
+  Recorder r;
+  HWND first = MakeWindow(&r, nullptr, u"First");
+  HWND hidden = MakeWindow(&r, HWND_MESSAGE, u"Hidden");
+  MakeWindow(&r, first, u"Child");
+  HWND second = MakeWindow(&r, nullptr, u"Second");
+  std::vector<HWND> seen;
+  auto collect = [](HWND hwnd, LPARAM p) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
+    return TRUE;
+  };
+  EXPECT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&seen)));
+  const auto at = [&](HWND h) { return std::find(seen.begin(), seen.end(), h); };
+  ASSERT_NE(at(first), seen.end());
+  ASSERT_NE(at(second), seen.end());
+  EXPECT_LT(at(second), at(first)) << "newest first";
+  EXPECT_EQ(seen.size(), 2u) << "no message-only window, no child";
+  EXPECT_EQ(at(hidden), seen.end());
+
+  seen.clear();
+  auto stopAtFirst = [](HWND hwnd, LPARAM p) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
+    return FALSE;
+  };
+  EXPECT_FALSE(EnumWindows(stopAtFirst, reinterpret_cast<LPARAM>(&seen)));
+  EXPECT_EQ(seen, std::vector<HWND>{second});
+}
+
+TEST_F(WindowTest, GetClassNameCopiesTheNameWithinTheBuffer) {
+  Recorder r;
+  HWND hwnd = MakeWindow(&r, nullptr, u"Named");
+  WCHAR full[64];
+  const int length = GetClassNameW(hwnd, full, 64);
+  EXPECT_EQ(std::u16string(full), std::u16string(kRecordingClass));
+  EXPECT_EQ(length, static_cast<int>(std::u16string(kRecordingClass).size()));
+  WCHAR shortBuffer[5];
+  EXPECT_EQ(GetClassNameW(hwnd, shortBuffer, 5), 4);
+  EXPECT_EQ(std::u16string(shortBuffer), std::u16string(kRecordingClass).substr(0, 4));
+  DestroyWindow(hwnd);
+  SetLastError(0);
+  EXPECT_EQ(GetClassNameW(hwnd, full, 64), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(WindowTest, OnlyTheOwnerThreadDestroysAWindow) {
