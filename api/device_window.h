@@ -4,13 +4,10 @@
 #pragma once
 
 #include "platform/base/win_types.h"
+#include "platform/bluetooth/radio_interface_class.h"
 #include "platform/window/messages.h"
 
 namespace orvapiM {
-
-// GUID_BTHPORT_DEVICE_INTERFACE: the interface class of the Bluetooth radio.
-inline constexpr GUID GUID_BTHPORT_DEVICE_INTERFACE = {
-    0x0850302a, 0xb344, 0x4fda, {0x9b, 0xe9, 0x90, 0x57, 0x6b, 0x8d, 0x46, 0xf0}};
 
 inline constexpr WCHAR ZEL_DEVICE_WINDOW_CLASS[] = u"orvapiMDevNotificaiton";
 inline constexpr WCHAR ZEL_DEVICE_WINDOW_TITLE[] = u"orvapiM Dev Notificaiton";

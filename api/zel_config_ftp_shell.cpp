@@ -1,9 +1,12 @@
-// ZELConfig's way to the device's shell folder: the folder's class key, found by the device
-// address it records, opened under My Computer.
+// ZELConfig's way to the device's shell folder: the device's shell item class, found in the
+// device-to-class map, opened under My Computer; and the older lookup of a class key by the
+// device address it records.
 #include <cstring>
 
 #include "api/zel_config_state.h"
 #include "core/trace.h"
+#include "desktop/dev_clsids.h"
+#include "desktop/guid_text.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell_execute.h"
 
@@ -12,24 +15,8 @@ namespace {
 
 constexpr WCHAR kShellFoldersKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\CLSID";
 constexpr WCHAR kAddressValue[] = u"ZelBdAddr";
-constexpr WCHAR kMyComputer[] = u"::{20d04fe0-3aea-1069-a2d8-08002b30309d}\\::{";
+constexpr WCHAR kMyComputer[] = u"::{20d04fe0-3aea-1069-a2d8-08002b30309d}\\::";
 constexpr DWORD kKeyNameChars = 260;
-constexpr size_t kGuidChars = 36;  // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"
-
-bool IsHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-
-// The GUID text of a class key's name ("{...}" or bare); empty when the name is no GUID, so
-// that nothing but a GUID ever reaches the shell's path.
-std::u16string GuidText(std::u16string_view keyName) {
-  if (keyName.size() == kGuidChars + 2 && keyName.front() == u'{' && keyName.back() == u'}')
-    keyName = keyName.substr(1, kGuidChars);
-  if (keyName.size() != kGuidChars) return {};
-  for (size_t i = 0; i < kGuidChars; ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? keyName[i] != u'-' : !IsHex(keyName[i])) return {};
-  }
-  return std::u16string(keyName);
-}
 
 bool RecordsAddress(HKEY hClasses, LPCWSTR szName, const std::uint8_t* bda) {
   HKEY hKey = nullptr;
@@ -52,15 +39,14 @@ ZEL_CONFIG_RETCODE ZELConfig::BrowseDeviceFiles() {
 }
 
 void ZELConfig::StartDeviceFTPFolder() {
-  BYTE bda[BD_ADDR_LEN];
-  m_state->AddressBytes(bda);
-  WCHAR szKey[kKeyNameChars + 1] = {};
-  const std::u16string guid = GetDeviceShellUUID(bda, szKey) ? GuidText(szKey) : std::u16string();
-  if (guid.empty()) {
+  CZelDevClsids classes(nullptr);
+  const ZelAddrGuidEntry* entry = classes.m_devices.find(m_state->m_myBDA.load());
+  if (entry == nullptr) {
     ZelTrace("ZELConfig::StartDeviceFTPFolder - Did not find the device ftp folder uuid");
     return;
   }
-  const std::u16string folder = kMyComputer + guid + u"}";
+  // The text is made from the class id itself, so nothing but a GUID reaches the shell's path.
+  const std::u16string folder = kMyComputer + std::u16string(CGuidStr(entry->clsid).Text());
   ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

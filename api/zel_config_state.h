@@ -66,6 +66,10 @@ struct ZELConfigState {
   UserData m_HidConnectDisconnectData;
   _onMAPStateChangeCallback m_mapStatusChange;
   UserData m_mapStatusChangeUserData;
+  _onMAPMsgNotifyCallback m_mapMsgNotify;
+  UserData m_mapMsgNotifyUserData;
+  _onMAPReadMsgCompleteCallback m_mapReadMsgComplete;
+  UserData m_mapReadMsgCompleteUserData;
 
   // ---- File transfer callbacks (zel_config_ftp*.cpp), set on the caller's thread and raised
   // on the file browser's, under m_callbackLock
@@ -171,6 +175,12 @@ struct ZELConfigState {
   HRASCONN m_hRasConn = nullptr;
   std::u16string m_strDunBda;
   std::atomic<WORD> m_sLAPPort{0};
+  // ActiveSync start: the event BUSStartActiveSync waits on and the answer the response
+  // callback leaves; the event is published, signalled and closed under its lock, so that a
+  // late callback never signals it once closed.
+  std::mutex m_busEventLock;
+  HANDLE m_hEventBusActiveSync = nullptr;
+  std::atomic<std::uint32_t> m_nBusResponse{1};
 
   // ---- PIM transfer and backup (zel_config_pim_*.cpp, zel_config_backup.cpp): callbacks
   // under m_callbackLock; the parse callbacks only while a parse runs.

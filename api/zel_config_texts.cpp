@@ -1,39 +1,18 @@
 // ZELConfig's texts and icons: the system Bluetooth control panel's menu texts, a string named
 // by an "@library,-id" registry value, and the device icon cache.
-#include <algorithm>
-#include <vector>
-
-#include "api/menu_template.h"
 #include "api/pim_text.h"
 #include "api/zel_config_state.h"
 #include "core/trace.h"
+#include "desktop/device_icon_path.h"
+#include "orvapiM/zel_os_utils.h"
 #include "platform/base/win_error.h"
 #include "platform/kernel/clock.h"
-#include "platform/module/module.h"
-#include "platform/module/resource.h"
 
 namespace orvapiM {
 namespace {
 
-constexpr UINT kControlPanelMenu = 2140;
-constexpr UINT kMenuResourceType = 4;
-
-// The menu's item text with every "&" removed; empty when the control panel or the item is
-// missing.
-std::u16string ControlPanelMenuText(WORD commandId) {
-  const HMODULE module = LoadLibraryExW(u"bthprops.cpl", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (module == nullptr) return {};
-  std::u16string text;
-  const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(kControlPanelMenu), MAKEINTRESOURCEW(kMenuResourceType));
-  const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-  const auto* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  if (bytes != nullptr) {
-    if (auto item = FirstPopupItemText({bytes, SizeofResource(module, found)}, commandId)) text = std::move(*item);
-  }
-  FreeLibrary(module);
-  std::erase(text, u'&');
-  return text;
-}
+// The system Bluetooth control panel's menu texts.
+std::u16string ControlPanelMenuText(std::int32_t commandId) { return orvOSUtils().GetResourceStringFrombthProps(commandId); }
 
 }  // namespace
 
@@ -54,13 +33,20 @@ std::uint32_t ZELConfig::BT_LoadStringFromLibrary(const char16_t* szLibName, con
 std::int32_t ZELConfig::GetDeviceIconIndex() const { return m_state->m_nDeviceIconIndex; }
 std::int32_t ZELConfig::GetLocalDeviceIconIndex() const { return m_state->m_nLocalDeviceIconIndex; }
 
-// The desktop icon code that finds a device's icon file is not part of this library yet: the
-// lookup counts as failed, and the cache holds what a failure leaves, an empty path and index 0.
+// The first call asks the desktop icon lookup; a failed lookup caches an empty path and index 0.
 std::u16string ZELConfig::GetDeviceIconFilename() {
   ZELConfigState& s = *m_state;
   if (!s.m_strDeviceIconPath) {
-    s.m_strDeviceIconPath = std::u16string();
-    s.m_nDeviceIconIndex = 0;
+    BYTE bda[BD_ADDR_LEN];
+    s.AddressBytes(bda);
+    WString path;
+    int index = 0;
+    if (!GetDeviceIconPath(bda, path, &index)) {
+      path.clear();
+      index = 0;
+    }
+    s.m_strDeviceIconPath = std::move(path);
+    s.m_nDeviceIconIndex = index;
   }
   return *s.m_strDeviceIconPath;
 }
@@ -69,8 +55,14 @@ std::u16string ZELConfig::GetLocalDeviceIconFilename() {
   ZELConfigState& s = *m_state;
   if (!s.m_strLocalDeviceIconPath) {
     const DWORD started = GetTickCount();
-    s.m_strLocalDeviceIconPath = std::u16string();
-    s.m_nLocalDeviceIconIndex = 0;
+    WString path;
+    int index = 0;
+    if (!GetLocalDeviceIconPath(path, &index)) {
+      path.clear();
+      index = 0;
+    }
+    s.m_strLocalDeviceIconPath = std::move(path);
+    s.m_nLocalDeviceIconIndex = index;
     ZelTrace("ZELConfig::GetLocalDeviceIconFilename time - %f", (GetTickCount() - started) / 1000.0);
   }
   return *s.m_strLocalDeviceIconPath;

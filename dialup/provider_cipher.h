@@ -2,9 +2,9 @@
 // SHA-1 of the pass phrase and its NUL. The whole file is one ciphertext, no header.
 #pragma once
 
+#include "platform/base/win_error.h"
 #include "platform/base/win_types.h"
 
-inline constexpr DWORD ERROR_WRITE_FAULT = 29;
 inline constexpr DWORD ERROR_READ_FAULT = 30;
 inline constexpr DWORD ERROR_CANNOT_MAKE = 82;
 inline constexpr DWORD ERROR_OPEN_FAILED = 110;

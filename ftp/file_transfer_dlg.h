@@ -3,12 +3,12 @@
 // manager's progress callback keeps for the time-left line.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <mutex>
 
 #include "platform/base/win_types.h"
 
+#include "core/transfer_time_left.h"
 #include "ftp/file_transfer_owner.h"
 
 namespace zel::ui {
@@ -21,20 +21,7 @@ inline constexpr UINT IDS_FTP_PROGRESS_FROM = 11237;
 inline constexpr UINT IDS_FTP_PROGRESS_TO = 11238;
 
 // What the progress callback remembers between updates to estimate the time left.
-struct FileTransferRateRecord {
-  static constexpr size_t kSamples = 10;
-  struct Sample {
-    DWORD dwMilliseconds = 0;
-    DWORD dwBytes = 0;
-  };
-  double dFilesLeftRecorded = 0;
-  DWORD dwRunningBytes = 0;
-  std::array<Sample, kSamples> samples{};
-  DWORD dwSampleCount = 0;
-  DWORD dwLastTick = 0;
-  DWORD dwLastBytes = 0;
-  DWORD dwLastUpdateTick = 0;
-};
+using FileTransferRateRecord = TransferRateRecord;
 
 // Calls come from the job's thread and from SDK threads (under the owner's lock); the
 // window's own lock keeps its members and the dialog model to one thread at a time, and is

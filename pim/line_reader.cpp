@@ -163,11 +163,16 @@ void LineReader::ReportCut() {
 }
 
 char* LineReader::ReadRawLine() {
+  if (ReadRawLineInPlace() == nullptr) return nullptr;
+  return m_line.Release();
+}
+
+char* LineReader::ReadRawLineInPlace() {
   if (m_block == nullptr) return nullptr;
   m_line.Start();
   ReadPhysicalLine();
   if (m_line.dropped > 0) ReportCut();
-  return m_line.Release();
+  return m_line.View();
 }
 
 char* LineReader::ReadLogicalLine(const BYTE* encodingFlags, bool stopOnEmptyFirst) {
@@ -176,6 +181,11 @@ char* LineReader::ReadLogicalLine(const BYTE* encodingFlags, bool stopOnEmptyFir
 }
 
 char* LineReader::ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnEmptyFirst) {
+  return ReadLogicalLineInPlace(encodingFlags, stopOnEmptyFirst, nullptr);
+}
+
+char* LineReader::ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnEmptyFirst,
+                                         bool (*joinsContinuations)(const char* first)) {
   if (m_block == nullptr) return nullptr;
   LineBuffer& line = m_line;
   line.Start();
@@ -193,6 +203,10 @@ char* LineReader::ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnE
     base64 = head.base64;
   }
   if (stopOnEmptyFirst && line.length == 0) return line.View();
+  if (joinsContinuations != nullptr) {
+    char* first = line.View();
+    if (first != nullptr && !joinsContinuations(first)) return first;
+  }
 
   size_t pieceStart = 0;
   for (;;) {

@@ -36,6 +36,8 @@ class LineReader {
   // a line feed, a carriage return, or both; at the end of the input the text is empty (see
   // AtEnd). None only when memory runs out (the line is still consumed).
   char* ReadRawLine();
+  // The same line left in the reader's line buffer (not to be freed), as ReadLogicalLineInPlace.
+  char* ReadRawLineInPlace();
   // One logical line: quoted-printable lines joined at their soft breaks, other lines joined
   // with the following lines that begin with a blank or tab. The encoding comes from
   // *encodingFlags when given, else from the first line's name and parameters. With
@@ -44,6 +46,9 @@ class LineReader {
   // The same line left in the reader's line buffer (not to be freed): valid, and writable,
   // until the next line is read. None only when memory runs out.
   char* ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnEmptyFirst);
+  // The same, but a first physical line the test refuses is returned as it is, without the
+  // lines that continue it (a message body's text line, which is no folded header).
+  char* ReadLogicalLineInPlace(const BYTE* encodingFlags, bool stopOnEmptyFirst, bool (*joinsContinuations)(const char* first));
 
   // Whether the last read ran into the end of the input (or a read error): what follows is
   // empty.

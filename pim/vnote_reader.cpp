@@ -1,10 +1,7 @@
 // The note reader.
 #include "pim/vnote_reader.h"
 
-#include <cstring>
-
 #include "pim/line_reader.h"
-#include "pim/object_release.h"
 #include "pim/osif_alloc.h"
 #include "pim/osif_log.h"
 #include "pim/osif_text.h"
@@ -67,18 +64,6 @@ void StoreProperty(NoteListEnds& ends, int list, const char* params, const char*
     return;
   }
   AddPropValue(prop, text, 0);
-}
-
-enum class StartLine { Note, OtherObject, Other };
-
-// What the first line of an object starts: a note is "BEGIN" with the value (blanks removed)
-// "VNOTE". The name is left in name.
-StartLine KindOfStartLine(char* line, char (&name)[OSIF_NAME_CHARS]) {
-  char params[OSIF_PARAM_CHARS];
-  char* value = SplitPropertyLine(name, params, line);
-  CompactBlanks(name);
-  if (GetVNoteTokenId(name) != VNOTE_TOKEN_BEGIN) return StartLine::Other;
-  return EqualsNoCase(CompactBlanks(value), "VNOTE") ? StartLine::Note : StartLine::OtherObject;
 }
 
 }  // namespace
@@ -148,59 +133,9 @@ tOSIF_ERROR ReadVNote(LineReader& reader, tagvObject* object, RecordArena* arena
 }
 
 tOSIF_ERROR OSIF_ParseVNotes(FILE* file, tOSIF_OBJECT_CALLBACK callback, void* userData) {
-  if (file == nullptr || std::feof(file)) return OSIF_ERROR_EOF;
-  auto* object = static_cast<tagvObject*>(OSIF_Alloc(sizeof(tagvObject)));
-  if (object == nullptr) {
-    OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - Memory allocation error");
-    return OSIF_ERROR_NO_MEMORY;
-  }
-  LineReader reader(file);
-  RecordArena arena;                          // the lists of one note at a time
-  tOSIF_ERROR status = OSIF_OBJECT_COMPLETE;  // 18 or 19, as the callback is told
-  bool refusedSome = false;                   // a note ended the parse's result at 20
-  bool outOfMemory = false;
-  size_t objects = 0;
-
-  for (bool first = true;; first = false) {
-    char* line = nullptr;
-    const StoreLine read = ReadStoreLine(reader, first, &line);
-    outOfMemory = read == StoreLine::OutOfMemory;
-    if (read != StoreLine::Line) break;
-    if (reader.LineCut()) status = OSIF_OBJECT_WARNINGS;
-    char name[OSIF_NAME_CHARS];
-    const StartLine kind = KindOfStartLine(line, name);
-    OSIF_Free(line);
-    if (kind != StartLine::Note) {
-      if (objects == 0 && !refusedSome) break;  // not a note file
-      // Lines and other objects between notes are skipped so that the notes after them are
-      // still read.
-      OSIF_Log(OSIF_LOG_WARNING, "OSIF:  Warning - Parser encountered unknown property: '%s'", name);
-      if (kind == StartLine::OtherObject) SkipObjectRest(reader);
-      status = OSIF_OBJECT_WARNINGS;
-      continue;
-    }
-    std::memset(object, 0, sizeof(*object));
-    const tOSIF_ERROR objectResult = ReadVNote(reader, object, &arena);
-    if (objectResult == OSIF_ERROR_EOF) {
-      // Cut off by the end of the file, or refused and read past: no callback.
-      FreeObject(OSIF_STORE_NOTES, object);
-      arena.Reset();
-      refusedSome = true;
-      if (reader.AtEnd()) break;
-      continue;
-    }
-    if (objectResult == OSIF_OBJECT_WARNINGS) status = OSIF_OBJECT_WARNINGS;
-    if (callback != nullptr) callback(OSIF_STORE_NOTES, object, status, userData);
-    FreeObject(OSIF_STORE_NOTES, object);
-    arena.Reset();
-    ++objects;
-  }
-  OSIF_Free(object);
-
-  if (objects == 0 && !refusedSome) {
-    OSIF_Log(OSIF_LOG_ERROR, "OSIF:  Error - vNote does not have a BEGIN tag");
-    return OSIF_ERROR_EOF;
-  }
-  // A file that could not be read to its end is not complete, whatever came before.
-  return (refusedSome || outOfMemory || reader.ReadFailed()) ? OSIF_ERROR_EOF : status;
+  static constexpr StoreObjectKind kNotes = {
+      "VNOTE", "OSIF:  Error - vNote does not have a BEGIN tag",
+      [](LineReader& reader, tagvObject* object, RecordArena* arena) { return ReadVNote(reader, object, arena); },
+      [](const tagvObject*) { return OSIF_STORE_NOTES; }};
+  return ParseStoreObjects(file, kNotes, callback, userData);
 }

@@ -33,7 +33,8 @@ zelcfg "${phone[@]}" ls 02:5a:11:c0:10:01 /Documents
 audio=(--scenario tools/zelcfg/demo/audio-hid.json)
 zelcfg "${audio[@]}" audio 02:5a:11:c0:20:01 connect headset
 zelcfg "${audio[@]}" hid 02:5a:11:c0:10:01 type "Hi"
-# Dial-up: the installed provider database made from the demo's table, a phone's modem, the ports.
+# Dial-up: the installed provider database made from the demo's table, a phone's modem, the ports,
+# and an Internet connection with the access point found in that table.
 (
   export VELTRIX_ROOT="$PWD/$build/demo-root"
   mkdir -p "$VELTRIX_ROOT/Program Files/Veltrix"
@@ -41,6 +42,9 @@ zelcfg "${audio[@]}" hid 02:5a:11:c0:10:01 type "Hi"
   zelcfg providers find 20416
   zelcfg --scenario tools/zelcfg/demo/phone-modem.json modem 02:5a:11:c0:10:01
   zelcfg --scenario tools/zelcfg/demo/phone-modem.json ports
+  # Onto the Internet through the phone: the accounts of its network are tried until one
+  # connects (the phone refuses the table's first); then hang up.
+  zelcfg --scenario tools/zelcfg/demo/phone-internet.json dialup 02:5a:11:c0:10:01 --hangup
 )
 # A phone with IrMC sync: back its contacts and calendar up into a dated folder (kept inside
 # the build folder), then push one contact back.

@@ -11,6 +11,14 @@ namespace sim {
 
 enum class ModemKind { Gsm, Cdma };
 
+// The credentials the network asks of a data call through one access point.
+struct ModemLogin {
+  std::string apn;
+  std::string login;
+  std::string password;
+  bool operator==(const ModemLogin&) const = default;
+};
+
 struct ModemDescription {
   std::uint32_t port = 0;  // COM port number, 1 to 126
   std::string friendlyName;
@@ -24,6 +32,8 @@ struct ModemDescription {
   std::string cgdcontRange = "(1-3)";
   std::string cad = "1";    // the AT+CAD? information line of a CDMA phone
   std::vector<std::string> accounts;  // APNs a data dial connects with; empty: any
+  // Access points whose data calls authenticate with these credentials; others take any.
+  std::vector<ModemLogin> logins;
   std::map<std::string, std::string> answers;  // command (any case) -> reply bytes after the echo
   std::uint32_t delayMs = 0;  // from a command's CR to its reply
 

@@ -179,10 +179,42 @@ std::string ModemEngine::Answer(const std::string& upper, const std::string& lin
           std::find(m_modem.accounts.begin(), m_modem.accounts.end(), apn->second) == m_modem.accounts.end())
         return Framed("NO CARRIER");
     }
+    const auto context = m_contexts.find(DialContext(number));
+    m_dialledApn = cdma || context == m_contexts.end() ? std::string() : context->second;
     m_connected = true;
     return Framed("CONNECT");
   }
+  if (m_connected && upper.starts_with("PAP ")) return Authenticate(line);
   return error;
+}
+
+std::string ModemEngine::Authenticate(const std::string& line) const {
+  const auto unhex = [](std::string_view hex, std::string* out) {
+    if (hex == "-") return true;
+    if (hex.size() % 2 != 0) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      int byte = 0;
+      for (char c : hex.substr(i, 2)) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                      : -1;
+        if (digit < 0) return false;
+        byte = byte * 16 + digit;
+      }
+      *out += static_cast<char>(byte);
+    }
+    return true;
+  };
+  const std::string args = line.substr(4);
+  const size_t space = args.find(' ');
+  std::string login, password;
+  if (space == std::string::npos || !unhex(std::string_view(args).substr(0, space), &login) ||
+      !unhex(std::string_view(args).substr(space + 1), &password))
+    return Framed("AUTH FAILED");
+  for (const ModemLogin& l : m_modem.logins)
+    if (l.apn == m_dialledApn) return Framed(l.login == login && l.password == password ? "AUTH OK" : "AUTH FAILED");
+  return Framed("AUTH OK");
 }
 
 }  // namespace sim

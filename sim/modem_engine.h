@@ -34,6 +34,8 @@ class ModemEngine {
   std::vector<ModemOutput> Command(const std::string& line);
   std::string Answer(const std::string& upper, const std::string& line);
   std::string Framed(std::string_view line) const;
+  // "PAP <hex login> <hex password>" ("-" for empty) after CONNECT.
+  std::string Authenticate(const std::string& line) const;
 
   ModemDescription m_modem;
   std::string m_line;
@@ -42,6 +44,7 @@ class ModemEngine {
   bool m_numericOperator = false;
   bool m_connected = false;
   std::map<int, std::string> m_contexts;  // cid -> APN
+  std::string m_dialledApn;  // the context's APN of the data call up now
 };
 
 }  // namespace sim

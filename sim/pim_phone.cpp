@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "sim/fault_number.h"
 #include "sim/stack_server.h"
 #include "sim/world.h"
 
@@ -51,21 +52,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
     start = end + 1;
   }
   return lines;
-}
-
-std::optional<std::int64_t> NumberFault(std::string_view name) {
-  const std::optional<FaultValue> value = TheWorld().Fault(name);
-  if (!value) return std::nullopt;
-  if (const auto* n = std::get_if<std::int64_t>(&*value)) return *n;
-  if (const auto* b = std::get_if<bool>(&*value)) return *b ? 1 : 0;
-  if (const auto* text = std::get_if<std::string>(&*value)) {
-    try {
-      return static_cast<std::int64_t>(std::stoull(*text, nullptr, 0));
-    } catch (...) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
 }
 
 StackRc RcFault(std::string_view name) { return static_cast<StackRc>(NumberFault(name).value_or(0)); }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "sim/address.h"
+#include "sim/gatt_description.h"
+#include "sim/map_store_description.h"
+#include "sim/device_display.h"
 #include "sim/modem.h"
 #include "sim/pim_store_files.h"
 #include "sim/remote_version.h"
@@ -31,6 +34,10 @@ struct RemoteDevice {
   std::optional<ModemDescription> modem;  // the modem behind its dial-up port, if any
   // The files its IrMC phone book, calendar and notes come from (sim/scenario_pim_phone.h).
   PimStoreFiles pim;
+  std::optional<GattDescription> gatt;  // a low-energy device's GATT server, if it has one
+  std::optional<MapStoreDescription> messageStore;  // behind its message-access service, if any
+  // Its container id and its entry in the shell's devices folder (sim/device_display.h).
+  DeviceDisplay display;
   // Richer per-device contents (folders, phone book, calendar, modem, GATT) join as optional
   // sections here, so a device without them stays as small as this.
 

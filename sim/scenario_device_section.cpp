@@ -1,7 +1,9 @@
 // The "devices" section: each remote device with its services and their raw SDP attributes.
 #include <map>
 
+#include "sim/scenario_device_display.h"
 #include "sim/scenario_limits.h"
+#include "sim/scenario_gatt_map_section.h"
 #include "sim/scenario_modem_section.h"
 #include "sim/scenario_pim_phone.h"
 #include "sim/scenario_remote_folder.h"
@@ -80,6 +82,8 @@ bool ReadDevice(const Json& value, const std::string& path, ReadProblem& problem
   const Json* services = r.Array("services", kMaxServicesPerDevice);
   const Json* modem = r.Object("modem");
   if (!ReadRemoteFolder(r, problem, &device.remoteFolder) || !ReadPimStoreFiles(r, problem, &device.pim) ||
+      !ReadDeviceDisplay(r, problem, &device.display) ||
+      !ReadGattAndMessageStore(r, problem, &device) ||
       !r.RejectUnknownMembers())
     return false;
   if (modem && !ReadModemSection(*modem, MemberPath(path, "modem"), problem, &device.modem)) return false;

@@ -9,10 +9,14 @@
 
 #include "sim/json_duplicate_names.h"
 #include "sim/json_reader.h"
+#include "sim/scenario_l2cap_section.h"
 #include "sim/scenario_limits.h"
 #include "sim/scenario_pim_phone.h"
 #include "sim/scenario_remote_folder.h"
+#include "sim/scenario_printer_section.h"
 #include "sim/scenario_sections.h"
+#include "sim/scenario_active_sync_section.h"
+#include "sim/scenario_drivers_section.h"
 #include "sim/scenario_vr_section.h"
 
 namespace sim {
@@ -86,12 +90,18 @@ LoadResult ReadDocument(const Json& document, Scenario* out) {
   const Json* faults = top.Object("faults", kMaxFaults);
   const Json* platform = top.Object("platform");
   const Json* vr = top.Array("vr", kMaxVrSteps);
-  if (top.RejectUnknownMembers() &&
+  const Json* printers = top.Object("printers");
+  const Json* drivers = top.Object("drivers");
+  const Json* activeSync = top.Object("activeSync");
+  if (ReadL2capSections(top, problem, &scenario.l2cap) && top.RejectUnknownMembers() &&
       (!radio || ReadRadioSection(*radio, "radio", problem, &scenario.radio)) &&
       (!devices || ReadDevicesSection(*devices, "devices", problem, &scenario.devices)) &&
       (!faults || ReadFaultsSection(*faults, "faults", problem, &scenario.faults)) &&
       (!platform || ReadPlatformSection(*platform, "platform", problem, &scenario.platform)) &&
-      (!vr || ReadVrSection(*vr, "vr", problem, &scenario.vr))) {
+      (!vr || ReadVrSection(*vr, "vr", problem, &scenario.vr)) &&
+      (!printers || ReadPrintersSection(*printers, "printers", problem, &scenario.printers)) &&
+      (!drivers || ReadDriversSection(*drivers, "drivers", problem, &scenario.drivers)) &&
+      (!activeSync || ReadActiveSyncSection(*activeSync, "activeSync", problem, &scenario.activeSync))) {
     *out = std::move(scenario);
     return {true, {}};
   }

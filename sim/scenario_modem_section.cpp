@@ -11,6 +11,21 @@ constexpr size_t kMaxModemAccounts = 32;
 constexpr size_t kMaxModemAnswers = 64;
 constexpr size_t kMaxModemAnswerBytes = 8192;
 constexpr std::uint32_t kMaxModemDelayMs = 600'000;
+
+// [{"apn": ..., "login": ..., "password": ...}, ...]
+bool ReadModemLogins(const Json& logins, const std::string& path, ReadProblem& problem,
+                     std::vector<ModemLogin>* out) {
+  for (size_t i = 0; i < logins.size(); ++i) {
+    ObjectReader r(logins[i], IndexPath(path, i), problem);
+    ModemLogin login;
+    r.String("apn", Presence::Required, kMaxModemText, &login.apn);
+    r.String("login", Presence::Optional, kMaxModemText, &login.login);
+    r.String("password", Presence::Optional, kMaxModemText, &login.password);
+    if (!r.RejectUnknownMembers()) return false;
+    out->push_back(std::move(login));
+  }
+  return true;
+}
 }  // namespace
 
 bool ReadModemSection(const Json& value, const std::string& path, ReadProblem& problem,
@@ -32,7 +47,9 @@ bool ReadModemSection(const Json& value, const std::string& path, ReadProblem& p
   r.Unsigned("delayMs", Presence::Optional, &modem.delayMs, kMaxModemDelayMs);
   const Json* accounts = r.Array("accounts", kMaxModemAccounts);
   const Json* answers = r.Object("answers", kMaxModemAnswers);
+  const Json* logins = r.Array("logins", kMaxModemAccounts);
   if (!r.RejectUnknownMembers()) return false;
+  if (logins && !ReadModemLogins(*logins, MemberPath(path, "logins"), problem, &modem.logins)) return false;
   if (modem.port == 0) return problem.Fail(MemberPath(path, "port"), "0 is not a COM port");
   if (kind != "gsm" && kind != "cdma") return problem.Fail(MemberPath(path, "kind"), "not \"gsm\" or \"cdma\"");
   modem.kind = kind == "cdma" ? ModemKind::Cdma : ModemKind::Gsm;

@@ -94,6 +94,20 @@ class StackServer {
   StackRc ActiveSyncState(StackSessionId session, Address address, std::uint32_t* state);
   StackRc PerformVrOperation(StackSessionId session, std::uint32_t operation);
 
+  // ---- LAN access and ActiveSync (stack_server_lap_bus.cpp) --------------------------------------
+  // A PAN link (0x1115 PANU, 0x1116 NAP) comes up after the request, with its LapState event;
+  // the world's fault "lap.connect.error" (an integer) makes that event carry the error instead.
+  static constexpr std::string_view kLapConnectFault = "lap.connect.error";
+  StackRc LapConnect(StackSessionId session, Address address, std::uint16_t uuid16);
+  StackRc LapDisconnect(StackSessionId session, Address address);
+  // The serial bus service is the device's serial port service (0x1101); ActiveSync is feature 0x01.
+  StackRc BusSupportedFeatures(StackSessionId session, Address address, bool* supported, std::uint32_t* features);
+  // The session hears a BusResponse event with the world's fault "bus.response" (an integer,
+  // default 0); with 0 ActiveSync comes up and every listener hears its state.
+  static constexpr std::string_view kBusResponseFault = "bus.response";
+  StackRc BusStartActiveSync(StackSessionId session, Address address);
+  StackRc BusStopActiveSync(StackSessionId session, Address address);
+
   // ---- The world's side and tests -------------------------------------------------------------
   // The next `times` requests of op, from any session, answer rc and do nothing else.
   void ScriptResult(StackOp op, StackRc rc, unsigned times = 1);

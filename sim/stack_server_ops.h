@@ -32,6 +32,11 @@ namespace sim {
   X(HidDeviceConnect)           \
   X(HidDeviceDisonnect)         \
   X(BusGetActiveSyncState)      \
+  X(BusGetSupportedFeatures)    \
+  X(BusStartActiveSync)         \
+  X(BusStopActiveSync)          \
+  X(LapCreateConnection)        \
+  X(LapDisconnect)              \
   X(PerformVROperation)
 
 #define SIM_STACK_EVENTS(X) \
@@ -39,8 +44,11 @@ namespace sim {
   X(HeadsetStatus)          \
   X(LocalServiceState)      \
   X(MapStatus)              \
+  X(MapMessageNotify)       \
+  X(MapReadComplete)        \
   X(LapState)               \
   X(ActiveSyncState)        \
+  X(BusResponse)            \
   X(HidDeviceState)         \
   X(VdpStatus)              \
   X(ConfigReset)            \

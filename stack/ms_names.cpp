@@ -32,7 +32,8 @@ std::u16string_view RecordName(const BLUETOOTH_DEVICE_INFO& info) {
   return {info.szName, zel::text::BoundedLength(info.szName, BLUETOOTH_MAX_NAME_SIZE)};
 }
 
-// One shell item: its display name and the address its "ZelAddr" holds, when both are sound.
+// One shell item: its display name and the address its "ZelAddr" holds (8 bytes, as binary
+// or as the REG_QWORD the shell-item registration writes), when both are sound.
 struct ShellItem {
   std::u16string_view displayName;
   BD_ADDR bda;
@@ -58,7 +59,7 @@ bool FindShellItem(const std::function<bool(const ShellItem&)>& match) {
         RegQueryValueExW(item, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(display), &displayBytes) ==
             ERROR_SUCCESS &&
         RegQueryValueExW(item, kAddressValue, nullptr, &type, address, &addressBytes) == ERROR_SUCCESS &&
-        type == REG_BINARY && addressBytes == kAddressBytes;
+        (type == REG_BINARY || type == REG_QWORD) && addressBytes == kAddressBytes;
     RegCloseKey(item);
     if (!sound) continue;
     ShellItem shellItem{display, {}};

@@ -5,6 +5,7 @@
 
 #include "platform/debug/debug_output.h"
 #include "platform/text/format.h"
+#include "stack/sdp_local_db.h"
 
 namespace {
 constexpr UINT8 kBaseUuid[LEN_UUID_128] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
@@ -35,6 +36,14 @@ UINT8* PutUuid(UINT8* p, const tBT_UUID& uuid) {
       std::memcpy(p, uuid.uu.uuid128, LEN_UUID_128);
       return p + LEN_UUID_128;
   }
+}
+
+// The size index of a value of 1, 2, 4, 8 or 16 bytes; -1 for any other length.
+int FixedSizeIndex(UINT32 len) {
+  for (int index = SDP_SIZE_1; index <= SDP_SIZE_16; ++index) {
+    if (len == (1u << index)) return index;
+  }
+  return -1;
 }
 
 UINT32 UuidElementBytes(const tBT_UUID& uuid) {
@@ -168,6 +177,37 @@ UINT8* sdpu_write_attr_id_sequence(UINT8* p_out, const UINT8* p_out_end, const U
     *p++ = static_cast<UINT8>(p_attr_list[i]);
   }
   return p;
+}
+
+UINT8* sdpu_write_attr_entry(UINT8* p_out, const UINT8* p_out_end, const tSDP_ATTRIBUTE* p_attr) {
+  // Local values hold at most 496 bytes, so a two-byte length is the widest needed.
+  if (p_out == nullptr || p_out_end == nullptr || p_attr == nullptr || p_out_end < p_out ||
+      p_attr->len > SDP_MAX_ATTR_LEN) {
+    return nullptr;
+  }
+  const UINT32 len = p_attr->len;
+  const bool counted = p_attr->type == SDP_TYPE_TEXT || p_attr->type == SDP_TYPE_SEQUENCE ||
+                       p_attr->type == SDP_TYPE_ALTERNATIVE || p_attr->type == SDP_TYPE_URL;
+  const int fixed_index = counted ? -1 : FixedSizeIndex(len);
+  const size_t header_len = fixed_index >= 0 ? 1 : len > 0xFF ? 3 : 2;
+  if (static_cast<size_t>(p_out_end - p_out) < 3 + header_len + len) return nullptr;
+  UINT8* p = p_out;
+  *p++ = (SDP_TYPE_UINT << 3) | SDP_SIZE_2;
+  *p++ = static_cast<UINT8>(p_attr->id >> 8);
+  *p++ = static_cast<UINT8>(p_attr->id);
+  const auto type_bits = static_cast<UINT8>(p_attr->type << 3);
+  if (fixed_index >= 0) {
+    *p++ = static_cast<UINT8>(type_bits | fixed_index);
+  } else if (len > 0xFF) {
+    *p++ = type_bits | SDP_SIZE_IN_WORD;
+    *p++ = static_cast<UINT8>(len >> 8);
+    *p++ = static_cast<UINT8>(len);
+  } else {
+    *p++ = type_bits | SDP_SIZE_IN_BYTE;
+    *p++ = static_cast<UINT8>(len);
+  }
+  if (len > 0) std::memcpy(p, p_attr->value, len);
+  return p + len;
 }
 
 tSDP_DB_UUID sdpu_uuid_to_filter(const tBT_UUID& uuid) {

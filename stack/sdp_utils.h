@@ -32,5 +32,12 @@ UINT8* sdpu_write_uuid_sequence(UINT8* p_out, const UINT8* p_out_end, UINT16 num
 // 0x0000-0xFFFF; null when it does not fit before p_out_end.
 UINT8* sdpu_write_attr_id_sequence(UINT8* p_out, const UINT8* p_out_end, const UINT16* p_attr_list, UINT16 num_attr);
 
+struct tSDP_ATTRIBUTE;
+// One attribute of a local record (stack/sdp_local_db.h): 0x09 and its id, the value's header,
+// then its bytes. Text, sequences, alternatives and URLs take a 1-, 2- or 4-byte length;
+// other types the fixed size indexes for 1, 2, 4, 8 or 16 bytes, else a one-byte length.
+// Null, with nothing promised about the output, when it does not fit before p_out_end.
+UINT8* sdpu_write_attr_entry(UINT8* p_out, const UINT8* p_out_end, const tSDP_ATTRIBUTE* p_attr);
+
 // tBT_UUID in the database's filter form.
 tSDP_DB_UUID sdpu_uuid_to_filter(const tBT_UUID& uuid);

@@ -1,6 +1,7 @@
-// Throughput of the contact and calendar readers on generated files (10,000 vCard 2.1
-// contacts, 5,000 vCalendar events), beside two baselines on the same stream: getline only
-// splitting the file into lines, and the readers' own line reader doing the same. Single
+// Throughput of the contact, calendar and message readers on generated files (10,000 vCard 2.1
+// contacts, 5,000 vCalendar events, 5,000 SMS and 1,000 e-mails with 8 KB attachments), beside
+// baselines on the same stream: getline only splitting the file into lines, and the readers'
+// own line reader doing the same (physical lines, or logical ones for the messages). Single
 // objects with many properties of one list show how a parse grows with the object's size.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "pim/osif_alloc.h"
 #include "pim/vcal_reader.h"
 #include "pim/vcard_reader.h"
+#include "pim/vmsg_reader.h"
 #include "platform/registry/registry_setup.h"
 
 namespace {
@@ -43,6 +45,33 @@ std::string GeneratedEvents(int count) {
     file += "AALARM:20240105T101030Z;;0;\r\nCLASS:PUBLIC\r\nEND:VEVENT\r\n";
   }
   return file + "END:VCALENDAR\r\n";
+}
+
+// SMS as phones export them over IrMC (a sender vCard, a Date line, the text) followed by
+// e-mails with a text part and an 8 KB BASE64 attachment.
+std::string GeneratedMessages(int sms, int emails) {
+  std::string file;
+  for (int i = 0; i < sms; ++i) {
+    const std::string n = std::to_string(i);
+    file += "BEGIN:VMSG\r\nVERSION:1.1\r\nX-IRMC-STATUS:READ\r\nX-IRMC-BOX:INBOX\r\n";
+    file += "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Sender;" + n + "\r\nTEL:+4917055" + n + "\r\nEND:VCARD\r\n";
+    file += "BEGIN:VENV\r\nBEGIN:VBODY\r\nDate:05.01.2026 10:20:30\r\n";
+    file += "Message number " + n + ": see you at the station at half past six, bring the tickets.\r\n";
+    file += "END:VBODY\r\nEND:VENV\r\nEND:VMSG\r\n";
+  }
+  std::string attachment;
+  for (int line = 0; line < 8 * 1024 / 57; ++line) attachment += std::string(76, 'Q') + "\r\n";
+  for (int i = 0; i < emails; ++i) {
+    const std::string n = std::to_string(i);
+    file += "BEGIN:VMSG\r\nVERSION:1.1\r\nX-IRMC-TYPE:EMAIL\r\nX-BT-FOLDER:SENTBOX\r\nBEGIN:VENV\r\nBEGIN:VBODY\r\n";
+    file += "From: Jane Doe <jane@example.org>\r\nTo: rick@example.org\r\nSubject: Report " + n + "\r\n";
+    file += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b" + n + "\"\r\n\r\n";
+    file += "--b" + n + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+    file += "Hello Rick,\r\nthe figures are attached =E2=80=93 see the table.\r\nRegards\r\n";
+    file += "--b" + n + "\r\nContent-Type: application/octet-stream; name=\"f.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    file += attachment + "--b" + n + "--\r\nEND:VBODY\r\nEND:VENV\r\nEND:VMSG\r\n";
+  }
+  return file;
 }
 
 // One contact with `phones` TEL lines.
@@ -121,6 +150,45 @@ void BM_ParseVCards(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(records));
 }
 
+// The readers' logical lines (folds and soft breaks joined) over the whole stream.
+void ReadLogicalLines(benchmark::State& state, const std::string& text) {
+  FILE* f = StreamOf(text);
+  size_t lines = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    LineReader reader(f);
+    for (;;) {
+      char* line = reader.ReadLogicalLine(nullptr, false);
+      const bool end = line == nullptr || (*line == '\0' && reader.AtEnd());
+      OSIF_Free(line);
+      if (end) break;
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+const std::string& Messages() {
+  static const std::string text = GeneratedMessages(5000, 1000);
+  return text;
+}
+
+void BM_MessagesBaselineLogicalLines(benchmark::State& state) { ReadLogicalLines(state, Messages()); }
+
+void BM_ParseVMsgs(benchmark::State& state) {
+  FILE* f = StreamOf(Messages());
+  size_t records = 0;
+  for (auto _ : state) {
+    std::rewind(f);
+    if (OSIF_ParseVMsgs(f, CountObject, &records) != OSIF_OBJECT_COMPLETE) state.SkipWithError("parse failed");
+  }
+  std::fclose(f);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Messages().size()));
+  state.SetItemsProcessed(static_cast<int64_t>(records));
+}
+
 void BM_CalendarBaselineReadLines(benchmark::State& state) { ReadLines(state, GeneratedEvents(5000)); }
 void BM_CalendarRawLines(benchmark::State& state) { ReadRawLines(state, GeneratedEvents(5000)); }
 
@@ -167,6 +235,8 @@ BENCHMARK(BM_ParseVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarBaselineReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarRawLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseVCalendars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesBaselineLogicalLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseVMsgs)->Unit(benchmark::kMillisecond);
 // A quarter of the properties and all of them: a linear parse takes four times as long.
 BENCHMARK(BM_ParseOneCardManyProperties)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOneEventManyProperties)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);

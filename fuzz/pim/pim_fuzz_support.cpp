@@ -12,6 +12,8 @@
 #include "pim/date_parse.h"
 #include "pim/object_name.h"
 #include "pim/prop_convert.h"
+#include "pim/prop_list.h"
+#include "pim/string_convert.h"
 #include "platform/file/folder_layout.h"
 #include "platform/registry/registry_setup.h"
 
@@ -34,6 +36,17 @@ void ConvertLists(tagProp* (&lists)[N]) {
       (void)DATEToStr(date, true, true, false);
       (void)PropToDATE(prop, true);
     }
+}
+
+// A message's header lists, folder and status texts, and every content part as shown.
+void ConvertMessage(tagvObject* object) {
+  ConvertLists(object->msg.pLists);
+  for (tagString* text : object->msg.pStrings) (void)StringToSTR(text);
+  for (tagContent* part = object->msg.pContent; part != nullptr; part = part->pNext) {
+    (void)ContentToSTR(part);
+    WCHAR name[MAX_PATH];
+    GetNameParam(part->pContentType != nullptr ? part->pContentType->pszText : nullptr, name, MAX_PATH);
+  }
 }
 
 }  // namespace
@@ -64,8 +77,10 @@ void ConvertEverything(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR stat
     ConvertLists(object->card.pLists);
   else if (store == OSIF_STORE_NOTES)
     ConvertLists(object->note.pLists);
-  else
+  else if (store == OSIF_STORE_CALENDAR)
     ConvertLists(object->cal.pLists);
+  else
+    ConvertMessage(object);
 }
 
 }  // namespace pimfuzz

@@ -16,7 +16,16 @@ zel::kernel::BoundedRecordLog<DeviceProgramRun, kMaxRuns>& Log() {
   return log;
 }
 
-std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& arguments) {
+DWORD DeviceProgramMain(const zel::process::ProgramRun& run) {
+  DeviceProgramRun entry{run.commandLine, run.currentDirectory, ParseDeviceAddressSwitch(run.arguments)};
+  const DWORD exitCode = entry.deviceAddress ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  Log().Add(std::move(entry));
+  return exitCode;
+}
+
+}  // namespace
+
+std::optional<std::vector<BYTE>> ParseDeviceAddressSwitch(const std::vector<std::u16string>& arguments) {
   const std::u16string_view prefix = ZEL_DEVICE_ADDRESS_SWITCH;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::u16string_view argument = arguments[i];
@@ -29,15 +38,6 @@ std::optional<std::vector<BYTE>> AddressOf(const std::vector<std::u16string>& ar
   }
   return std::nullopt;
 }
-
-DWORD DeviceProgramMain(const zel::process::ProgramRun& run) {
-  DeviceProgramRun entry{run.commandLine, run.currentDirectory, AddressOf(run.arguments)};
-  const DWORD exitCode = entry.deviceAddress ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
-  Log().Add(std::move(entry));
-  return exitCode;
-}
-
-}  // namespace
 
 void RegisterDeviceProgram() { zel::process::RegisterProgram(ZEL_DEVICE_PROGRAM, DeviceProgramMain); }
 

@@ -22,6 +22,10 @@ struct DeviceProgramRun {
   std::optional<std::vector<BYTE>> deviceAddress;
 };
 
+// The six bytes of the first "/deviceAddr=" argument after the program name; empty when it is
+// missing or malformed.
+std::optional<std::vector<BYTE>> ParseDeviceAddressSwitch(const std::vector<std::u16string>& arguments);
+
 // Registers the program under its file name (again after a program-table reset).
 void RegisterDeviceProgram();
 // The runs so far (at most 256), in start order.

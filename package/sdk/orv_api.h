@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "package/sdk/orv_api_ftp.h"
+#include "package/sdk/orv_api_map.h"
 #include "package/sdk/orv_api_sync.h"
 #include "platform/base/win_types.h"
 
@@ -244,6 +245,15 @@ class COrvAPI {
   // Voice recognition: ORV_VR_FIRST_OPERATION to ORV_VR_LAST_OPERATION.
   OrvRc PerformVROperation(DWORD dwOperation);
 
+  // LAN access and the serial bus service (orv_api_lap_bus.cpp, orv_api_lap_bus.h).
+  OrvRc LapCreateConnection(const BD_ADDR bda, const GUID& guidService, char* pszServiceName, DWORD dwFlags);
+  OrvRc LapDisconnect(const BD_ADDR bda);
+  OrvRc BusGetSupportedFeatures(const BD_ADDR bda, BOOL* pfSupported, DWORD* pdwFeatures);
+  OrvRc BusStartActiveSync(const BD_ADDR bda);
+  OrvRc BusStopActiveSync(const BD_ADDR bda);
+  OrvRc SetOnBusResponseCallback(void (*pfn)(void* pUserData, BD_ADDR bda, DWORD dwResponse), void* pUserData);
+  OrvRc ClearBusResponseCallback();
+
   // Callbacks: one function per event kind; setting again replaces it. Setting needs the
   // connection (ORV_ERROR_NOT_CONNECTED otherwise). Clearing, also from inside a callback,
   // returns only when no callback of this object is running on another thread.
@@ -334,6 +344,23 @@ class COrvAPI {
   OrvRc ClearOppPushCallbackEx();
   OrvRc SetOnOppAbortCallback(tORV_OPP_ABORT_CB pfn, void* pUserData);
   OrvRc ClearOppAbortCallback();
+
+  // Message access (orv_api_map.cpp). Connect answers at once and raises the MAP status
+  // callback with the connection's handle; the device's "SmsSupported" is recorded then.
+  // Texts: the service name, recipient and folder are narrow, the message wide.
+  OrvRc MAP_ConnectMessageServer(const BD_ADDR bda, const char* pszServiceName);
+  OrvRc MAP_DisconnectMessageServerBDA(const BD_ADDR bda, const char* pszServiceName);
+  OrvRc MAP_DisconnectMessageServer(LONG lHandle);
+  OrvRc MAP_SetNotification(LONG lHandle, LONG bEnable);
+  OrvRc MAP_DownloadMessage(LONG lHandle, LONG bUnread);
+  OrvRc MAP_ReadMessage(LONG lHandle, LONG lIndex);
+  OrvRc MAP_DeleteMessage(LONG lHandle, LONG lIndex, LONG lType, LONG lValue);
+  OrvRc MAP_SendMessage(LONG lHandle, const char* pszRecipient, LPCWSTR pszMessage);
+  OrvRc MAP_SetFolder(LONG lHandle, const char* pszFolder);
+  OrvRc SetOnMAPMessageStatusNotifyCallback(tORV_MAP_MSG_NOTIFY_CB pfn, void* pUserData);
+  OrvRc ClearMAPMessageStatusNotifyCallback();
+  OrvRc SetOnMAPReadMessageCompleteCallback(tORV_MAP_READ_COMPLETE_CB pfn, void* pUserData);
+  OrvRc ClearMAPReadMessageCompleteCallback();
 
   class Impl;
 

@@ -5,12 +5,15 @@
 #include "platform/bluetooth/authentication.h"
 #include "platform/bluetooth/bluetooth_api.h"
 #include "platform/bluetooth/device_events.h"
+#include "platform/bluetooth/audio_device.h"
 #include "platform/bluetooth/l2cap_driver.h"
 #include "platform/bluetooth/radio_filter_driver.h"
 #include "platform/bluetooth/radio_handles.h"
+#include "platform/bluetooth/stack_driver_device.h"
 #include "platform/module/module_registry.h"
 #include "platform/setupapi/device_node_keys.h"
 #include "platform/setupapi/interface_opening.h"
+#include "platform/shell/system_resource_files.h"
 #include "platform/system/system_info.h"
 #include "sim/world.h"
 
@@ -55,7 +58,10 @@ void InstallLibrary(const WCHAR* fileName, bool present, const sim::PlatformSwit
     module::UnregisterModule(fileName);
     return;
   }
-  module::RegisterModule(fileName, BluetoothApiExports());
+  // The control panel library also carries the menu whose texts the system shows.
+  module::RegisterModule(fileName, BluetoothApiExports(),
+                         fileName == std::u16string_view(kBluetoothApiLibrary) ? shell::ControlPanelMenuResources()
+                                                                              : module::Resources{});
   for (const auto& name : switches.missingBluetoothExports) module::SetExportMissing(fileName, name, true);
 }
 
@@ -73,6 +79,8 @@ void InstallBluetoothPlatform() {
   detail::RegisterRadioDevice();
   RegisterRadioFilterDriver();
   RegisterL2capDriver();
+  RegisterStackDriverDevice();
+  RegisterAudioDevice();
   detail::ListenToWorldDevices();
   detail::InstallPairingAgent();
   setupapi::InstallInterfaceOpening();

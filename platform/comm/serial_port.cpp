@@ -58,6 +58,7 @@ DWORD SerialPort::Open(DWORD desiredAccess) {
   const std::int64_t refused = IntegerFault("modem.open.error");
   std::lock_guard<std::mutex> g(m_lock);
   if (m_open) return ERROR_ACCESS_DENIED;  // ports are exclusive
+  if (m_linkLost) return ERROR_FILE_NOT_FOUND;
   if (refused > 0) return static_cast<DWORD>(refused);
   if (m_deliverer != nullptr) return ERROR_ACCESS_DENIED;  // the last close is still ending
   m_open = true;
@@ -264,6 +265,12 @@ void SerialPort::DeliverDue() {
     }
   }
   CompleteReads();
+}
+
+void SerialPort::SetLinkLost(bool lost) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_linkLost = lost;
+  if (lost) Vanish();
 }
 
 void SerialPort::Vanish() {

@@ -32,6 +32,9 @@ class SerialPort : public file::DeviceHandler {
 
   // Every state SetCommState set, in order, for tests.
   std::vector<DCB> StateHistory() const;
+  // The Bluetooth link under the port is gone (the stack server went down): as Vanish, and
+  // the port cannot be opened (ERROR_FILE_NOT_FOUND) until the link is back.
+  void SetLinkLost(bool lost);
 
  private:
   void Control(const std::shared_ptr<file::IoRequest>& request);
@@ -53,6 +56,7 @@ class SerialPort : public file::DeviceHandler {
   DWORD m_errors = 0;
   bool m_open = false;
   bool m_gone = false;
+  bool m_linkLost = false;
   std::uint64_t m_delivered = 0;
   std::deque<char> m_received;
   std::multimap<ULONGLONG, std::string> m_scheduled;  // tick -> bytes

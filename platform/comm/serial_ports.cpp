@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/comm/serial_port.h"
+#include "sim/stack_server.h"
 #include "sim/world.h"
 
 namespace zel::comm {
@@ -27,6 +28,18 @@ std::u16string PortName(DWORD port) {
   return u"COM" + std::u16string(digits.begin(), digits.end());
 }
 
+// The ports are Bluetooth links: while the stack server is down every one of them is gone.
+void OnStackState(bool running) {
+  Installed& installed = ThePorts();
+  std::lock_guard<std::mutex> g(installed.lock);
+  for (const auto& [number, port] : installed.ports) port->SetLinkLost(!running);
+}
+
+void ListenToStackServer() {
+  static const std::uint64_t token = sim::TheStackServer().SubscribeState(&OnStackState);
+  (void)token;
+}
+
 void RemoveLocked(Installed& installed) {
   for (const auto& [number, port] : installed.ports) file::UnregisterDevice(PortName(number));
   installed.ports.clear();
@@ -35,12 +48,14 @@ void RemoveLocked(Installed& installed) {
 }  // namespace
 
 void InstallSerialPorts() {
+  ListenToStackServer();
   Installed& installed = ThePorts();
   std::lock_guard<std::mutex> g(installed.lock);
   RemoveLocked(installed);
   for (const sim::RemoteDevice& device : sim::TheWorld().Devices()) {
     if (!device.modem || installed.ports.count(device.modem->port) > 0) continue;  // the first device keeps a port
     auto port = std::make_shared<SerialPort>(*device.modem);
+    if (!sim::TheStackServer().IsRunning()) port->SetLinkLost(true);
     file::RegisterDevice(PortName(device.modem->port), port);
     installed.ports.emplace(device.modem->port, std::move(port));
   }

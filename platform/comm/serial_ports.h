@@ -8,7 +8,8 @@
 
 namespace zel::comm {
 
-// Registers the ports of the world's modems now, replacing those installed before.
+// Registers the ports of the world's modems now, replacing those installed before. While the
+// stack server is down the ports installed are gone: pending I/O ends, later calls fail.
 void InstallSerialPorts();
 // Removes every installed port (open handles keep theirs until closed).
 void RemoveSerialPorts();

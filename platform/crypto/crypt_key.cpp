@@ -93,7 +93,7 @@ BOOL CryptGetKeyParam(HCRYPTKEY key, DWORD param, BYTE* data, DWORD* dataLen, DW
 }
 
 BOOL CryptDestroyKey(HCRYPTKEY key) {
-  if (!LookupAs<KeyObject>(key) || !RemoveObject(key)) return FailWith(NTE_BAD_KEY);
+  if ((!LookupAs<KeyObject>(key) && !LookupAs<RsaKeyObject>(key)) || !RemoveObject(key)) return FailWith(NTE_BAD_KEY);
   return TRUE;
 }
 

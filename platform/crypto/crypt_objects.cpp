@@ -6,6 +6,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/win_error.h"
+#include "platform/text/code_page.h"
 #include "platform/text/utf.h"
 
 namespace zel::crypto {
@@ -23,15 +24,19 @@ Table& TheTable() {
 }
 
 bool KnownProvider(std::string_view name) {
-  return name == MS_ENHANCED_PROV_A || name == MS_STRONG_PROV_A;
+  return name == MS_ENHANCED_PROV_A || name == MS_STRONG_PROV_A || name == MS_DEF_PROV_A;
 }
 
-BOOL Acquire(HCRYPTPROV* prov, bool hasContainer, const char* provider, DWORD provType, DWORD flags) {
+constexpr DWORD kAcquireFlags =
+    CRYPT_VERIFYCONTEXT | CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET | CRYPT_MACHINE_KEYSET | CRYPT_SILENT;
+
+BOOL Acquire(HCRYPTPROV* prov, const std::string& container, const char* provider, DWORD provType, DWORD flags) {
   if (prov == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   if (provType != PROV_RSA_FULL) return FailWith(NTE_PROV_TYPE_NOT_DEF);
   if (provider != nullptr && !KnownProvider(provider)) return FailWith(NTE_KEYSET_NOT_DEF);
-  if ((flags & ~CRYPT_VERIFYCONTEXT) != 0) return FailWith(NTE_BAD_FLAGS);
-  if ((flags & CRYPT_VERIFYCONTEXT) == 0 || hasContainer) return FailWith(NTE_BAD_KEYSET);
+  if ((flags & ~kAcquireFlags) != 0) return FailWith(NTE_BAD_FLAGS);
+  if ((flags & CRYPT_VERIFYCONTEXT) == 0) return AcquireContainer(prov, container, flags);
+  if (!container.empty() || (flags & (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET)) != 0) return FailWith(NTE_BAD_KEYSET);
   *prov = InsertObject(std::make_shared<ProviderContext>());
   SetLastError(ERROR_SUCCESS);
   return TRUE;
@@ -76,13 +81,15 @@ BOOL FailWith(DWORD error) {
 using namespace zel::crypto;
 
 BOOL CryptAcquireContextA(HCRYPTPROV* prov, LPCSTR container, LPCSTR provider, DWORD provType, DWORD flags) {
-  return Acquire(prov, container != nullptr && *container != '\0', provider, provType, flags);
+  // Container names are ANSI text: the same bytes name the same container from both widths.
+  const std::string name = container != nullptr ? zel::text::Utf16ToUtf8(zel::text::AnsiToWide(container)) : "";
+  return Acquire(prov, name, provider, provType, flags);
 }
 
 BOOL CryptAcquireContextW(HCRYPTPROV* prov, LPCWSTR container, LPCWSTR provider, DWORD provType, DWORD flags) {
-  const std::string name = provider != nullptr ? zel::text::Utf16ToUtf8(provider) : std::string();
-  return Acquire(prov, container != nullptr && *container != u'\0', provider != nullptr ? name.c_str() : nullptr,
-                 provType, flags);
+  const std::string providerName = provider != nullptr ? zel::text::Utf16ToUtf8(provider) : std::string();
+  const std::string name = container != nullptr ? zel::text::Utf16ToUtf8(container) : std::string();
+  return Acquire(prov, name, provider != nullptr ? providerName.c_str() : nullptr, provType, flags);
 }
 
 BOOL CryptReleaseContext(HCRYPTPROV prov, DWORD flags) {

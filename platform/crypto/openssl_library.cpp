@@ -11,6 +11,7 @@ const OpenSslAlgorithms& Algorithms() {
     OpenSslAlgorithms a;
     OSSL_LIB_CTX* library = OSSL_LIB_CTX_new();
     if (library == nullptr) return a;
+    a.library = library;
     const bool defaults = OSSL_PROVIDER_load(library, "default") != nullptr;
     const bool legacy = OSSL_PROVIDER_load(library, "legacy") != nullptr;
     if (defaults) {

@@ -7,6 +7,7 @@
 namespace zel::crypto {
 
 struct OpenSslAlgorithms {
+  OSSL_LIB_CTX* library = nullptr;  // for RSA and random bytes
   const EVP_MD* sha1 = nullptr;
   const EVP_MD* md5 = nullptr;
   const EVP_CIPHER* rc2Cbc = nullptr;  // null when the legacy provider could not be loaded

@@ -34,6 +34,7 @@ const std::vector<StandardFolder>& StandardFolders() {
       {CSIDL_WINDOWS, u"C:\\Windows"},
       {CSIDL_SYSTEM, u"C:\\Windows\\System32"},
       {CSIDL_PROGRAM_FILES, u"C:\\Program Files"},
+      {CSIDL_PROGRAMS, Profile() + u"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
   };
   return folders;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/base/win_types.h"
 
+inline constexpr int CSIDL_PROGRAMS = 0x0002;  // the user's Start menu programs
 inline constexpr int CSIDL_PERSONAL = 0x0005;
 inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 inline constexpr int CSIDL_APPDATA = 0x001a;

@@ -52,10 +52,21 @@ class Thread : public Waitable {
     RunThreadExitHooks();
     AbandonMutexesOfCurrentThread();
     std::lock_guard<std::mutex> g(DispatcherLock());
+    KernelThreadFinished();
+    if (m_finished) return;  // terminated: the waiters were told then, with that code
     m_exitCode = exitCode;
     m_finished = true;
-    KernelThreadFinished();
     WakeWaiters();
+  }
+  // A host thread cannot be killed safely: the thread is abandoned (it runs on, but its
+  // handle is signalled now with the exit code given). False when it had ended already.
+  bool Terminate(DWORD exitCode) {
+    std::lock_guard<std::mutex> g(DispatcherLock());
+    if (m_finished) return false;
+    m_exitCode = exitCode;
+    m_finished = true;
+    WakeWaiters();
+    return true;
   }
 
  private:
@@ -96,6 +107,16 @@ DWORD ResumeThread(HANDLE handle) {
     return static_cast<DWORD>(-1);
   }
   return thread->Resume();
+}
+
+BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
+  auto thread = zel::kernel::LookupHandleAs<zel::kernel::Thread>(handle);
+  if (!thread) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  thread->Terminate(exitCode);
+  return TRUE;
 }
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {

@@ -18,6 +18,10 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES* sa, SIZE_T stackSize, LPTHREAD_START_RO
 // Answers the previous suspend count, (DWORD)-1 with ERROR_INVALID_HANDLE for a non-thread.
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);  // STILL_ACTIVE while it runs
+// Signals the thread's handle with the exit code at once; the host thread itself is abandoned
+// (it runs to its end unseen), since it cannot be stopped safely. TRUE also for a thread that
+// had ended (its code stays); ERROR_INVALID_HANDLE for a non-thread.
+BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 DWORD GetThreadId(HANDLE thread);
 HANDLE GetCurrentThread();  // a pseudo-handle, valid only for GetThreadId here
 DWORD GetCurrentThreadId();

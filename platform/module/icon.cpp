@@ -103,6 +103,24 @@ BOOL DestroyIcon(HICON icon) {
 
 namespace zel::module {
 
+HICON CreatePixelIcon(IconPixels pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 ||
+      pixels.argb.size() != static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  IconInfo info;
+  info.cx = pixels.width;
+  info.cy = pixels.height;
+  info.pixels = std::make_shared<const IconPixels>(std::move(pixels));
+  auto& t = TheIcons();
+  std::lock_guard<std::mutex> g(t.lock);
+  const uintptr_t handle = t.next;
+  t.next += 4;
+  t.icons.emplace(handle, std::move(info));
+  return reinterpret_cast<HICON>(handle);
+}
+
 bool DescribeIcon(HICON icon, IconInfo* info) {
   auto& t = TheIcons();
   std::lock_guard<std::mutex> g(t.lock);

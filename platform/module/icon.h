@@ -2,7 +2,9 @@
 // a record of what was loaded: the module, the group id and the size asked for.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/win_types.h"
 #include "platform/module/resource_id.h"
@@ -35,14 +37,26 @@ BOOL DestroyIcon(HICON icon);
 
 namespace zel::module {
 
+// The pixels of an icon made from an image (CreateIconFromResourceEx, ExtractIconExW): top row
+// first, 0xAARRGGBB, alpha 0 where the mask makes the icon transparent.
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> argb;
+};
+
 struct IconInfo {
   std::u16string moduleFileName;  // empty for a system icon
   ResourceId id = ResourceId(WORD{0});
   int cx = 0;
   int cy = 0;
   bool shared = false;
+  std::shared_ptr<const IconPixels> pixels;  // null for an icon record of a module's group
 };
 // False when the handle is not a live icon.
 bool DescribeIcon(HICON icon, IconInfo* info);
+// A new icon that owns its pixels (so it outlives the file it came from); DestroyIcon frees it.
+// Null with ERROR_INVALID_PARAMETER when the size does not match the pixels.
+HICON CreatePixelIcon(IconPixels pixels);
 
 }  // namespace zel::module

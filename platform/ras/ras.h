@@ -61,10 +61,14 @@ DWORD RasGetErrorStringW(UINT uErrorValue, LPWSTR lpszErrorString, DWORD cBufSiz
 namespace zel::ras {
 
 // A connection of the phone-book entry comes up (entry and device names are cut to their
-// fields); its handle.
-HRASCONN AddConnection(const std::u16string& entryName, const std::u16string& deviceName = u"");
-// It ends: every event registered for it is signalled. False when it was not up.
+// fields); its handle. The line it holds (a port handle, or null) is closed when it ends.
+HRASCONN AddConnection(const std::u16string& entryName, const std::u16string& deviceName = u"",
+                       HANDLE line = nullptr);
+// It ends: its line is closed and every event registered for it is signalled. False when it
+// was not up.
 bool EndConnection(HRASCONN connection);
+// The device name of a connection that is up; false when it is not.
+bool ConnectionDevice(HRASCONN connection, std::u16string* deviceName);
 // No connections and no registrations (tests).
 void ResetConnections();
 

@@ -14,6 +14,7 @@ struct Connection {
   HRASCONN handle = nullptr;
   std::u16string entryName;
   std::u16string deviceName;
+  HANDLE line = nullptr;
   std::vector<HANDLE> endEvents;
 };
 
@@ -72,19 +73,21 @@ DWORD RasConnectionNotificationW(HRASCONN hrasconn, HANDLE hEvent, DWORD dwFlags
 
 namespace zel::ras {
 
-HRASCONN AddConnection(const std::u16string& entryName, const std::u16string& deviceName) {
+HRASCONN AddConnection(const std::u16string& entryName, const std::u16string& deviceName, HANDLE line) {
   ConnectionTable& table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
   Connection c;
   c.handle = reinterpret_cast<HRASCONN>(table.nextHandle++);
   c.entryName = entryName;
   c.deviceName = deviceName;
+  c.line = line;
   table.up.push_back(c);
   return c.handle;
 }
 
 bool EndConnection(HRASCONN connection) {
   std::vector<HANDLE> events;
+  HANDLE line = nullptr;
   {
     ConnectionTable& table = Table();
     std::lock_guard<std::mutex> hold(table.lock);
@@ -92,18 +95,35 @@ bool EndConnection(HRASCONN connection) {
         std::find_if(table.up.begin(), table.up.end(), [&](const Connection& c) { return c.handle == connection; });
     if (it == table.up.end()) return false;
     events = std::move(it->endEvents);
+    line = it->line;
     table.up.erase(it);
   }
+  if (line != nullptr) CloseHandle(line);
   // Outside the table's lock: a waiter woken here may enumerate at once. An event closed in
   // the meantime makes SetEvent fail, which is what the owner asked for by closing it.
   for (HANDLE event : events) SetEvent(event);
   return true;
 }
 
-void ResetConnections() {
+bool ConnectionDevice(HRASCONN connection, std::u16string* deviceName) {
   ConnectionTable& table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
-  table.up.clear();
+  auto it = std::find_if(table.up.begin(), table.up.end(), [&](const Connection& c) { return c.handle == connection; });
+  if (it == table.up.end()) return false;
+  *deviceName = it->deviceName;
+  return true;
+}
+
+void ResetConnections() {
+  std::vector<HANDLE> lines;
+  {
+    ConnectionTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    for (const Connection& c : table.up)
+      if (c.line != nullptr) lines.push_back(c.line);
+    table.up.clear();
+  }
+  for (HANDLE line : lines) CloseHandle(line);
 }
 
 }  // namespace zel::ras

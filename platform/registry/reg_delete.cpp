@@ -3,6 +3,7 @@
 
 #include "platform/registry/call_args.h"
 #include "platform/registry/change_watch.h"
+#include "platform/registry/delete_faults.h"
 #include "platform/registry/key_access.h"
 #include "platform/registry/key_path.h"
 #include "platform/registry/recorder_log.h"
@@ -82,7 +83,8 @@ LSTATUS DeleteKey(HKEY hKey, LPCWSTR lpSubKey, DeleteMode mode) {
     rc = session.status();
     if (rc == ERROR_SUCCESS) rc = ResolveKey(session, hKey, &base);
     resolved = rc == ERROR_SUCCESS;
-    if (resolved) rc = static_cast<DWORD>(DeleteIn(session, {sub, mode}, base, changes));
+    if (resolved && ConsumeDeleteFailure()) rc = ERROR_ACCESS_DENIED;
+    else if (resolved) rc = static_cast<DWORD>(DeleteIn(session, {sub, mode}, base, changes));
   }
   changes.Publish();
   if (RecorderOn()) {

@@ -1,8 +1,12 @@
 // Device nodes of the world's paired low-energy devices and their GATT services, and the
 // package's L2CAP driver.
 #include "platform/setupapi/device_nodes.h"
+#include "platform/setupapi/printer_nodes.h"
 
+#include "platform/setupapi/bthenum_nodes.h"
+#include "platform/setupapi/hid_nodes.h"
 #include "platform/setupapi/l2cap_node.h"
+#include "platform/setupapi/modem_nodes.h"
 #include "platform/setupapi/setupapi.h"
 #include "platform/text/case_fold.h"
 #include "platform/text/format.h"
@@ -78,6 +82,10 @@ std::vector<DeviceNode> CollectDeviceNodes() {
     unsigned index = 1;
     for (const auto& service : device.services) nodes.push_back(GattServiceNode(device, service, index++, present));
   }
+  AppendBthEnumNodes(nodes);
+  AppendModemNodes(nodes);
+  AppendHidClassNodes(nodes);
+  AppendPrinterNodes(nodes);
   if (std::optional<DeviceNode> l2cap = L2capDriverNode()) nodes.push_back(std::move(*l2cap));
   return nodes;
 }

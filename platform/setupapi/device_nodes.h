@@ -20,6 +20,7 @@ struct DeviceNode {
   std::u16string instanceId;
   std::vector<std::u16string> hardwareIds;
   std::u16string friendlyName;
+  std::u16string containerId;  // "{...}" (SPDRP_CONTAINER_ID); empty: the node has none
   bool present = true;
   std::vector<DeviceInterface> interfaces;
 };

@@ -10,9 +10,10 @@ namespace zel::setupapi {
 
 std::optional<DeviceNode> L2capDriverNode() {
   auto& world = sim::TheWorld();
-  if (const auto absent = world.Fault(kL2capAbsentFault); absent && std::holds_alternative<bool>(*absent) &&
-                                                           std::get<bool>(*absent))
-    return std::nullopt;
+  for (std::string_view fault : {kL2capAbsentFault, kL2capNoInterfaceFault})
+    if (const auto on = world.Fault(fault); on && std::holds_alternative<bool>(*on) && std::get<bool>(*on))
+      return std::nullopt;
+  if (!world.Snapshot().l2cap.interface) return std::nullopt;
   DeviceNode node;
   node.setupClass = GUID_DEVCLASS_BLUETOOTH;
   node.instanceId = u"ROOT\\BLUETOOTH\\0000";

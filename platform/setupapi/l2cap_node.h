@@ -1,5 +1,6 @@
 // The root device node of the package's L2CAP driver: one interface of GUID_ZELL2CAP, present
-// while the machine has a radio, unless the world's fault "l2cap.absent" (true) removes it.
+// while the machine has a radio, unless the world's fault "l2cap.absent" or "l2cap.noInterface"
+// (true) or the scenario's "l2cap": {"interface": false} removes it.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@ inline constexpr GUID GUID_ZELL2CAP = {0x560B81A4, 0x6656, 0x4B62, {0x98, 0x2A, 
 namespace zel::setupapi {
 
 inline constexpr std::string_view kL2capAbsentFault = "l2cap.absent";
+inline constexpr std::string_view kL2capNoInterfaceFault = "l2cap.noInterface";
 
 // The node, or nothing when the driver is not installed.
 std::optional<DeviceNode> L2capDriverNode();

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "platform/base/win_error.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/registry/registry.h"
 #include "platform/setupapi/device_nodes.h"
+#include "platform/setupapi/printer_nodes.h"
 #include "platform/text/case_fold.h"
 
 namespace zel::setupapi {
@@ -215,6 +217,12 @@ BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO deviceInfoSet, PSP_DEVINFO_DATA 
     type = REG_MULTI_SZ;
   } else if ((property == SPDRP_FRIENDLYNAME || property == SPDRP_DEVICEDESC) && !node->friendlyName.empty()) {
     value = node->friendlyName + u'\0';
+  } else if (property == SPDRP_CONTAINER_ID && !node->containerId.empty()) {
+    value = node->containerId + u'\0';
+  } else if (std::optional<std::u16string> object = property == SPDRP_PHYSICAL_DEVICE_OBJECT_NAME
+                                                        ? PrinterPhysicalObjectName(node->instanceId)
+                                                        : std::nullopt) {
+    value = *object + u'\0';
   } else {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;

@@ -18,6 +18,7 @@ inline constexpr DWORD SPINT_ACTIVE = 0x00000001;
 inline constexpr DWORD SPDRP_DEVICEDESC = 0x00000000;
 inline constexpr DWORD SPDRP_HARDWAREID = 0x00000001;
 inline constexpr DWORD SPDRP_FRIENDLYNAME = 0x0000000C;
+inline constexpr DWORD SPDRP_CONTAINER_ID = 0x00000024;  // REG_SZ, "{...}"
 
 // The interface class of Bluetooth low-energy devices, and the setup class of Bluetooth nodes.
 inline constexpr GUID GUID_BLUETOOTHLE_DEVICE_INTERFACE = {

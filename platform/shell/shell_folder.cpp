@@ -12,6 +12,8 @@
 #include "platform/file/file_types.h"
 #include "platform/file/task_memory.h"
 #include "platform/module/module_registry.h"
+#include "platform/shell/shell_namespace.h"
+#include "platform/shell/system_resource_files.h"
 
 namespace {
 
@@ -112,6 +114,13 @@ class FileSystemFolder final : public zel::com::RefCounted<FileSystemFolder, ISh
     return S_OK;
   }
 
+  // Only the desktop holds the shell's own folders (shell_namespace.h).
+  HRESULT BindToObject(LPCITEMIDLIST pidl, LPVOID, const GUID& riid, void** object) override {
+    if (object != nullptr) *object = nullptr;
+    if (!m_path.empty() || !zel::shell::IsNamespaceList(pidl)) return E_NOTIMPL;
+    return zel::shell::BindNamespaceList(pidl, riid, object);
+  }
+
  private:
   friend class zel::com::RefCounted<FileSystemFolder, IShellFolder>;  // the last release deletes it
   ~FileSystemFolder() = default;
@@ -132,6 +141,7 @@ HRESULT SHBindToParent(LPCITEMIDLIST pidl, const GUID& riid, void** object, LPCI
   *object = nullptr;
   if (ppidlLast != nullptr) *ppidlLast = nullptr;
   if (pidl == nullptr) return E_INVALIDARG;
+  if (zel::shell::IsNamespaceList(pidl)) return zel::shell::BindNamespaceParent(pidl, riid, object, ppidlLast);
   if (!(riid == IID_IShellFolder)) return E_NOINTERFACE;
   std::vector<std::u16string> parts = ReadList(pidl);
   if (parts.empty()) return E_INVALIDARG;
@@ -149,6 +159,7 @@ namespace zel::shell {
 
 void RegisterShellModule() {
   module::RegisterModule(kShellLibrary, {{kBindToParentExport, module::AsFarProc(&SHBindToParent)}});
+  RegisterSystemResourceFiles();
 }
 
 }  // namespace zel::shell

@@ -2,6 +2,7 @@
 // item per path part), the folder holding its last item, and that item's context menu.
 #pragma once
 
+#include "platform/base/win_error.h"
 #include "platform/base/win_types.h"
 #include "platform/com/com_objects.h"  // E_NOINTERFACE
 #include "platform/shell/context_menu.h"
@@ -14,6 +15,9 @@ inline constexpr ULONG SFGAO_FILESYSTEM = 0x40000000u;
 // Path parts longer than this, or paths of more parts, are refused (E_INVALIDARG).
 inline constexpr size_t SHELL_MAX_PATH_CHARS = 32767;
 
+struct IEnumIDList;  // shell_namespace.h
+struct STRRET;
+
 struct IShellFolder {
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
@@ -25,6 +29,17 @@ struct IShellFolder {
   // IID_IContextMenu for exactly one child item; E_NOINTERFACE for other interfaces.
   virtual HRESULT GetUIObjectOf(HWND owner, UINT cidl, LPCITEMIDLIST* apidl, const GUID& riid, UINT* reserved,
                                 void** object) = 0;
+  // The shell's own folders (shell_namespace.h) enumerate, bind and name their items; a
+  // file-system folder only binds to those, and answers E_NOTIMPL for the rest.
+  virtual HRESULT EnumObjects(HWND, DWORD, IEnumIDList** enumerator) {
+    if (enumerator != nullptr) *enumerator = nullptr;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT BindToObject(LPCITEMIDLIST, LPVOID, const GUID&, void** object) {
+    if (object != nullptr) *object = nullptr;
+    return E_NOTIMPL;
+  }
+  virtual HRESULT GetDisplayNameOf(LPCITEMIDLIST, DWORD, STRRET*) { return E_NOTIMPL; }
 
  protected:
   ~IShellFolder() = default;
@@ -41,7 +56,8 @@ inline constexpr WCHAR kShellLibrary[] = u"shell32.dll";
 inline constexpr char kBindToParentExport[] = "SHBindToParent";
 using PFN_SHBindToParent = HRESULT (*)(LPCITEMIDLIST, const GUID&, void**, LPCITEMIDLIST*);
 
-// Puts shell32.dll with the exports the system resolves at run time into the module table.
+// Puts shell32.dll with the exports the system resolves at run time into the module table,
+// with the system's resource files (system_resource_files.h).
 // Static registrars are dropped from static libraries, so hosts (tools, tests) call this.
 void RegisterShellModule();
 

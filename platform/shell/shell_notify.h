@@ -8,9 +8,12 @@
 #include "platform/base/win_types.h"
 #include "platform/shell/shell_types.h"
 
+inline constexpr LONG SHCNE_CREATE = 0x00000002;
+inline constexpr LONG SHCNE_DELETE = 0x00000004;
 inline constexpr LONG SHCNE_MKDIR = 0x00000008;
 inline constexpr LONG SHCNE_RMDIR = 0x00000010;
 inline constexpr LONG SHCNE_ATTRIBUTES = 0x00000800;
+inline constexpr LONG SHCNE_UPDATEDIR = 0x00001000;
 inline constexpr UINT SHCNF_IDLIST = 0x0000;
 inline constexpr UINT SHCNF_FLUSH = 0x1000;
 

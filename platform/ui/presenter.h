@@ -6,6 +6,7 @@
 
 #include "platform/ui/dialog_model.h"
 #include "platform/ui/file_dialog_model.h"
+#include "platform/ui/live_dialog_state.h"
 
 namespace zel::ui {
 
@@ -18,6 +19,12 @@ class Presenter {
   virtual bool UpdateProgress(const ProgressState& state) = 0;
   // The open-file dialog (GetOpenFileNameW): returns when the user has chosen or cancelled.
   virtual FileDialogAnswer ShowFileDialog(const FileDialogModel& model) = 0;
+  // A live task dialog opened, changed or closed, on the dialog's thread; answers a button to
+  // press (0: none). A presenter that does not draw live dialogs leaves them to their owner.
+  virtual int UpdateLiveDialog(const LiveDialogState& state) {
+    (void)state;
+    return 0;
+  }
 };
 
 // Thread-safe. Returns the presenter that was current; null restores the console presenter.

@@ -57,4 +57,20 @@ bool ScriptedPresenter::UpdateProgress(const ProgressState& state) {
   return m_cancelProgress && m_cancelProgress(state);
 }
 
+void ScriptedPresenter::PressLiveWhen(std::function<int(const LiveDialogState&)> predicate) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_pressLive = std::move(predicate);
+}
+
+std::vector<LiveDialogState> ScriptedPresenter::LiveUpdates() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_live;
+}
+
+int ScriptedPresenter::UpdateLiveDialog(const LiveDialogState& state) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_live.push_back(state);
+  return m_pressLive ? m_pressLive(state) : 0;
+}
+
 }  // namespace zel::ui

@@ -31,7 +31,13 @@ class ScriptedPresenter : public Presenter {
   void CancelProgressWhen(std::function<bool(const ProgressState&)> predicate);
   std::vector<ProgressState> ProgressUpdates() const;
 
+  // Live task dialogs: every state is recorded; the user presses the button the predicate
+  // answers (0: none; an empty predicate: never, the default).
+  void PressLiveWhen(std::function<int(const LiveDialogState&)> predicate);
+  std::vector<LiveDialogState> LiveUpdates() const;
+
   DialogAnswer Show(const DialogModel& model) override;
+  int UpdateLiveDialog(const LiveDialogState& state) override;
   bool UpdateProgress(const ProgressState& state) override;
   FileDialogAnswer ShowFileDialog(const FileDialogModel& model) override;
 
@@ -42,6 +48,8 @@ class ScriptedPresenter : public Presenter {
   std::vector<Record> m_shown;
   std::function<bool(const ProgressState&)> m_cancelProgress;
   std::vector<ProgressState> m_progress;
+  std::function<int(const LiveDialogState&)> m_pressLive;
+  std::vector<LiveDialogState> m_live;
 };
 
 }  // namespace zel::ui

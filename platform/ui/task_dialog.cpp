@@ -4,6 +4,7 @@
 #include "platform/base/win_error.h"
 #include "platform/module/resource.h"
 #include "platform/text/utf.h"
+#include "platform/ui/live_task_dialog.h"
 #include "platform/ui/presenter.h"
 
 namespace {
@@ -86,6 +87,14 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button, int* rad
   if (config == nullptr || config->cbSize != sizeof(TASKDIALOGCONFIG)) return E_INVALIDARG;
   DialogModel model;
   if (!BuildModel(*config, &model)) return E_INVALIDARG;
+  if (zel::ui::IsLiveTaskDialog(*config)) {
+    const int radio = model.defaultRadio;
+    const bool verification = model.verificationChecked;
+    const HRESULT hr = zel::ui::RunLiveTaskDialog(*config, std::move(model), button);
+    if (hr == S_OK && radioButton) *radioButton = radio;
+    if (hr == S_OK && verificationChecked) *verificationChecked = verification ? TRUE : FALSE;
+    return hr;
+  }
   auto notify = [&](UINT msg, WPARAM w, LPARAM l) {
     return config->pfCallback ? config->pfCallback(nullptr, msg, w, l, config->lpCallbackData) : S_OK;
   };

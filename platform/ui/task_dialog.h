@@ -96,5 +96,7 @@ struct TASKDIALOGCONFIG {
 // TDN_DIALOG_CONSTRUCTED, TDN_CREATED, TDN_TIMER (as often as the answer says), the radio and
 // verification clicks, TDN_BUTTON_CLICKED (S_FALSE keeps the dialog open and asks again, at
 // most 16 times before E_FAIL) and TDN_DESTROYED; its hwnd is NULL. E_INVALIDARG for a bad
-// config (wrong cbSize, a missing string resource).
+// config (wrong cbSize, a missing string resource). A dialog with a progress bar and a callback
+// is live instead (platform/ui/live_task_dialog.h): the callback gets its window, and the
+// dialog stays up until a button is pressed or it is closed.
 HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* config, int* button, int* radioButton, BOOL* verificationChecked);

@@ -1,8 +1,9 @@
-// ZELConfig's shell folder members: the class key found by the device address it records,
-// and the folder opened under My Computer only for a key named by a GUID.
+// ZELConfig's shell folder members: the class key found by the device address it records, and
+// the folder of the device's mapped shell item class opened under My Computer.
 #include <gtest/gtest.h>
 
 #include "platform/shell/shell_execute.h"
+#include "platform/text/format.h"
 #include "tests/api/api_test_world.h"
 #include "tests/config/config_test_support.h"
 
@@ -49,13 +50,20 @@ TEST_F(ShellFolder, TheKeyRecordingTheAddressIsFoundAndOthersArePassedOver) {
   EXPECT_TRUE(Traced("ZELConfig::GetDeviceShellUUID RegEnumKeyEx error = 0x103"));
 }
 
+// The device-to-class map entry the shell items keep for a device.
+void MapDeviceClass(BDAddress address, const std::u16string& clsid) {
+  config_test::SetValue(HKEY_CLASSES_ROOT, u"CLSID\\{B4809678-1C71-48ad-9EA3-460B68E79D3C}",
+                        zel::text::FormatW(u"%012I64x", address), REG_SZ, config_test::WideBytes(clsid.c_str(), true));
+}
+
 TEST_F(ShellFolder, BrowsingOpensTheDevicesFolderUnderMyComputer) {
-  AddClassKey(kPhoneKey, m_phoneBytes);
+  AddClassKey(u"{00000000-0000-0000-0000-000000000001}", m_phoneBytes);  // the older record is not asked
+  MapDeviceClass(kPhone, kPhoneKey);
   ZELConfig config(kPhone);
   EXPECT_EQ(config.BrowseDeviceFiles(), CONFIG_SUCCESS);
   const auto calls = zel::shell::ShellExecuteCalls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].file, u"::{20d04fe0-3aea-1069-a2d8-08002b30309d}\\::{6F1B0F61-5C20-4A8B-9E5A-3C2B1D0E9F11}");
+  EXPECT_EQ(calls[0].file, u"::{20d04fe0-3aea-1069-a2d8-08002b30309d}\\::{6f1b0f61-5c20-4a8b-9e5a-3c2b1d0e9f11}");
   EXPECT_FALSE(calls[0].hasVerb);
   EXPECT_EQ(calls[0].showCommand, SW_SHOWNORMAL);
 }
@@ -64,9 +72,7 @@ TEST_F(ShellFolder, NoFolderOrAKeyThatIsNoGuidOpensNothing) {
   ShellConfig config(kPhone);
   EXPECT_EQ(config.BrowseDeviceFiles(), CONFIG_SUCCESS);
   EXPECT_TRUE(Traced("ZELConfig::StartDeviceFTPFolder - Did not find the device ftp folder uuid"));
-  AddClassKey(u"evil\" & calc", m_phoneBytes);
-  char16_t szKey[261] = {};
-  ASSERT_TRUE(config.GetDeviceShellUUID(m_phone.data(), szKey));  // found, but no GUID
+  MapDeviceClass(kPhone, u"evil\" & calc");  // a map value that is no GUID is passed over
   EXPECT_EQ(config.BrowseDeviceFiles(), CONFIG_SUCCESS);
   EXPECT_TRUE(zel::shell::ShellExecuteCalls().empty());
 }

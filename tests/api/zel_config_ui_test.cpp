@@ -14,6 +14,7 @@
 #include "platform/module/module_registry.h"
 #include "platform/process/process.h"
 #include "platform/shell/shell_execute.h"
+#include "platform/shell/shell_namespace.h"
 #include "platform/text/format.h"
 #include "platform/window/injection.h"
 #include "tests/api/api_test_world.h"
@@ -304,6 +305,7 @@ TEST_F(UiMembersTest, SetUICloseEventSignalsTheSendFlowsEvent) {
 }
 
 TEST_F(UiMembersTest, TheIconCacheHoldsAFailedLookupsEmptyPathAndIndexZero) {
+  m_world->SetFault(zel::shell::kNoDevicesFolderFault, true);  // no entry to take an icon from
   ZELConfig config(kPhone);
   EXPECT_EQ(config.GetDeviceIconIndex(), -1);
   EXPECT_EQ(config.GetLocalDeviceIconIndex(), -1);

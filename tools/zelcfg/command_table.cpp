@@ -8,10 +8,10 @@ namespace zelcfg {
 std::span<const Command> Commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> commands;
-    for (auto group : {DeviceCommands(), SdpCommands(), InfoCommands(), WatchCommands(), LsCommands(), MkdirCommands(),
-                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(), ChangeLogCommands(),
-                       ModemCommands(), PortsCommands(), ProvidersCommands(), AudioCommands(), HidCommands(), VrCommands(), PimsCommands(), BackupCommands(),
-                       RestoreCommands(), SyncCommands(), HelpCommands()}) {
+    for (auto group : {DeviceCommands(), SdpCommands(), DriverCommands(), L2capCommands(), InfoCommands(), WatchCommands(), LsCommands(), MkdirCommands(),
+                       RmCommands(), GetCommands(), PutCommands(), SettingsCommands(), ParseCommands(), CompareCommands(), ChangeLogCommands(),
+                       ModemCommands(), PortsCommands(), DialupCommands(), ProvidersCommands(), SecretCommands(), AudioCommands(), HidCommands(), StatusCommands(), VrCommands(), PimsCommands(), BackupCommands(),
+                       RestoreCommands(), SyncCommands(), IconCommands(), ShellItemCommands(), LeCommands(), MapCommands(), PrinterCommands(), HelpCommands()}) {
       commands.insert(commands.end(), group.begin(), group.end());
     }
     return commands;

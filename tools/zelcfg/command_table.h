@@ -43,9 +43,12 @@ void WriteUsage(std::ostream& out);
 std::span<const Command> HelpCommands();
 std::span<const Command> DeviceCommands();
 std::span<const Command> SdpCommands();
+std::span<const Command> DriverCommands();
+std::span<const Command> L2capCommands();
 std::span<const Command> SettingsCommands();
 std::span<const Command> ParseCommands();
 std::span<const Command> ChangeLogCommands();
+std::span<const Command> CompareCommands();
 std::span<const Command> InfoCommands();
 std::span<const Command> WatchCommands();
 std::span<const Command> LsCommands();
@@ -58,11 +61,19 @@ std::span<const Command> BackupCommands();
 std::span<const Command> RestoreCommands();
 std::span<const Command> SyncCommands();
 std::span<const Command> AudioCommands();
+std::span<const Command> LeCommands();
+std::span<const Command> MapCommands();
+std::span<const Command> PrinterCommands();
 std::span<const Command> HidCommands();
 std::span<const Command> VrCommands();
 std::span<const Command> ProvidersCommands();
 std::span<const Command> ModemCommands();
 std::span<const Command> PortsCommands();
+std::span<const Command> DialupCommands();
+std::span<const Command> IconCommands();
+std::span<const Command> ShellItemCommands();
+std::span<const Command> SecretCommands();
+std::span<const Command> StatusCommands();
 // "info" and "watch" (commands_info.cpp): a result code's name and number, "CONFIG_SUCCESS (0)",
 // and a device address "xx:xx:xx:xx:xx:xx" as the configuration object takes it.
 std::string RetcodeText(std::uint32_t code);
@@ -75,5 +86,7 @@ int RunSettingsInstall(CommandContext& context);
 int RunSettingsGeneral(CommandContext& context);
 int RunSettingsServices(CommandContext& context);
 int RunSettingsConnections(CommandContext& context);
+// "hid" and "hid ADDR" (commands_hid_lookup.cpp): whether a HID device is installed.
+int RunHidLookup(CommandContext& context);
 
 }  // namespace zelcfg

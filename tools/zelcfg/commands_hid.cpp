@@ -1,5 +1,6 @@
 // "hid ADDR connect|disconnect|status|type TEXT|mouse DX DY [BUTTONS [WHEEL]]|pair-as-hid on|off"
-// and "hid keyboard on|off": the computer as keyboard and mouse of a HID host. Typing and mouse
+// and "hid keyboard on|off": the computer as keyboard and mouse of a HID host ("hid" and
+// "hid ADDR" alone ask whether a HID device is installed: commands_hid_lookup.cpp). Typing and mouse
 // movements connect first and then show every report the host received, in hex.
 #include <atomic>
 #include <optional>
@@ -106,6 +107,7 @@ int SwitchKeyboard(CommandContext& context, const std::string& value) {
 
 int RunHid(CommandContext& context) {
   const auto& args = context.args;
+  if (args.empty() || (args.size() == 1 && args[0] != "keyboard")) return RunHidLookup(context);
   if (args.size() == 2 && args[0] == "keyboard") return SwitchKeyboard(context, args[1]);
   const std::string verb = args.size() >= 2 ? args[1] : "";
   const bool fits = (args.size() == 2 && (verb == "connect" || verb == "disconnect" || verb == "status")) ||
@@ -141,8 +143,9 @@ int RunHid(CommandContext& context) {
 
 constexpr Command kHidCommands[] = {
     {"hid",
-     "the computer as keyboard and mouse of ADDR: connect|disconnect|status|type TEXT|mouse DX DY [BUTTONS [WHEEL]]|"
-     "pair-as-hid on|off; keyboard on|off switches the radio's keyboard simulation",
+     "[ADDR]: whether a HID device (that one) is installed; ADDR connect|disconnect|status|type TEXT|"
+     "mouse DX DY [BUTTONS [WHEEL]]|pair-as-hid on|off: the computer as keyboard and mouse of ADDR; "
+     "keyboard on|off switches the radio's keyboard simulation",
      RunHid, true},
 };
 

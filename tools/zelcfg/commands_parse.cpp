@@ -1,6 +1,7 @@
-// "parse contacts|calendar|notes FILE" (one row per record) and "vcard FILE" / "vcal FILE" /
-// "vnote FILE" (one block per record, a line per property): reads the file with the PIM readers, shows the records as
-// the public objects show them, the count and the reader's result; a bad file is a one-line error.
+// "parse contacts|calendar|notes|messages FILE" (one row per record) and "vcard FILE" / "vcal
+// FILE" / "vnote FILE" / "vmsg FILE" (one block per record, a line per property): reads the file
+// with the PIM readers, shows the records as the public objects show them, the count and the
+// reader's result; a bad file is a one-line error.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -14,9 +15,11 @@
 #include "pim/prop_convert.h"
 #include "pim/vcal_reader.h"
 #include "pim/vcard_reader.h"
+#include "pim/vmsg_reader.h"
 #include "pim/vnote_reader.h"
 #include "platform/text/utf.h"
 #include "tools/zelcfg/command_table.h"
+#include "tools/zelcfg/message_view.h"
 #include "tools/zelcfg/terminal_text.h"
 #include "tools/zelcfg/text_table.h"
 
@@ -27,7 +30,7 @@ constexpr size_t kShownMessages = 10;
 constexpr size_t kDescriptionChars = 40;
 constexpr size_t kLabelColumn = 17;  // where the values of a record block start
 
-enum class FileKind { Contacts, Calendar, Notes };
+enum class FileKind { Contacts, Calendar, Notes, Messages };
 
 struct ParseRun {
   bool blocks = false;  // a block per record instead of a table row
@@ -208,6 +211,15 @@ void AddNote(tOSIF_STOREID, tagvObject* object, tOSIF_ERROR status, void* userDa
                      DateText(lists[VNOTE_LAST_MODIFIED]), StatusText(status)});
 }
 
+void AddMessage(tOSIF_STOREID store, tagvObject* object, tOSIF_ERROR status, void* userData) {
+  auto* run = static_cast<ParseRun*>(userData);
+  ++run->records;
+  if (run->blocks)
+    run->blockText += MessageBlock(run->records, store, object, StatusText(status));
+  else
+    run->table.AddRow(MessageRow(run->records, store, object, StatusText(status)));
+}
+
 std::string ResultText(tOSIF_ERROR result) {
   switch (result) {
     case OSIF_OBJECT_COMPLETE: return "complete";
@@ -229,6 +241,7 @@ KindNames NamesOf(FileKind kind) {
     case FileKind::Contacts: return {"contact", "contacts", "contact"};
     case FileKind::Calendar: return {"calendar entry", "calendar entries", "calendar"};
     case FileKind::Notes: return {"note", "notes", "note"};
+    case FileKind::Messages: return {"message", "messages", "message"};
   }
   return {"", "", ""};
 }
@@ -244,6 +257,9 @@ tOSIF_ERROR ReadFile(FILE* file, FileKind kind, ParseRun* run) {
     case FileKind::Notes:
       run->table.AddRow({"#", "SUMMARY", "BODY", "CREATED", "MODIFIED", "STATUS"});
       return OSIF_ParseVNotes(file, AddNote, run);
+    case FileKind::Messages:
+      run->table.AddRow(MessageRowHeader());
+      return OSIF_ParseVMsgs(file, AddMessage, run);
   }
   return OSIF_ERROR_EOF;
 }
@@ -285,11 +301,12 @@ int ReadAndShow(CommandContext& context, const std::string& path, FileKind kind,
 
 int RunParse(CommandContext& context) {
   constexpr std::pair<const char*, FileKind> kKinds[] = {
-      {"contacts", FileKind::Contacts}, {"calendar", FileKind::Calendar}, {"notes", FileKind::Notes}};
+      {"contacts", FileKind::Contacts}, {"calendar", FileKind::Calendar}, {"notes", FileKind::Notes},
+      {"messages", FileKind::Messages}};
   if (context.args.size() == 2)
     for (const auto& [word, kind] : kKinds)
       if (context.args[0] == word) return ReadAndShow(context, context.args[1], kind, false);
-  return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar|notes FILE");
+  return Fail(context, kExitUsage, "usage: zelcfg parse contacts|calendar|notes|messages FILE");
 }
 
 int RunVCard(CommandContext& context) {
@@ -307,11 +324,18 @@ int RunVNote(CommandContext& context) {
   return ReadAndShow(context, context.args[0], FileKind::Notes, true);
 }
 
+int RunVMsg(CommandContext& context) {
+  if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg vmsg FILE");
+  return ReadAndShow(context, context.args[0], FileKind::Messages, true);
+}
+
 constexpr Command kParseCommands[] = {
-    {"parse", "read a contact, calendar or note file: parse contacts|calendar|notes FILE", RunParse, false},
+    {"parse", "read a contact, calendar, note or message file: parse contacts|calendar|notes|messages FILE", RunParse,
+     false},
     {"vcard", "show each contact of a contact file: vcard FILE", RunVCard, false},
     {"vcal", "show each event and to-do of a calendar file: vcal FILE", RunVCal, false},
     {"vnote", "show each note of a note file: vnote FILE", RunVNote, false},
+    {"vmsg", "show each message of a message file (.vmg): vmsg FILE", RunVMsg, false},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// "sdp ADDR": asks the device for its service records through the stack's discovery and prints
-// one row per record: handle, service classes, protocol and channel, profile, service name.
+// "sdp ADDR [--driver]": asks the device for its service records through the stack's discovery
+// (or, with --driver, through the stack driver's search) and prints one row per record:
+// handle, service classes, protocol and channel, profile, service name.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "stack/sdp_discovery.h"
 #include "tools/zelcfg/command_table.h"
 #include "tools/zelcfg/device_argument.h"
+#include "tools/zelcfg/driver_sdp_search.h"
 #include "tools/zelcfg/text_table.h"
 
 namespace zelcfg {
@@ -98,18 +100,40 @@ std::string NameText(const tSDP_DISC_REC* r) {
   return std::string(reinterpret_cast<const char*>(sdp_attr_value_bytes(a)), LengthOf(a));
 }
 
+// Through the driver: 0 when the records are in the database, else the exit code after the message.
+int SearchThroughTheDriver(CommandContext& context, const std::string& text, const BD_ADDR bda,
+                           tSDP_DISCOVERY_DB* p_db) {
+  const DriverSearchResult result = SearchThroughDriver(bda, p_db);
+  if (!result.opened) {
+    return Fail(context, kExitFailure,
+                "the stack driver cannot be opened (error " + std::to_string(result.openError) + ")");
+  }
+  constexpr UINT16 kPartialRecords = 0xFFF4;  // records read as for a complete search
+  if (result.status == SDP_STATUS_OK || result.status == kPartialRecords) return kExitOk;
+  if (result.status == SDP_STATUS_NO_RECORD) return Fail(context, kExitFailure, "no service records from " + text);
+  return Fail(context, kExitFailure,
+              "service search of " + text + " through the driver failed (status " + Hex(result.status, 4) + ")");
+}
+
 int RunSdp(CommandContext& context) {
-  if (context.args.size() != 1) return Fail(context, kExitUsage, "usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)");
+  const bool driver = context.args.size() == 2 && context.args[1] == "--driver";
+  if (context.args.size() != 1 && !driver) {
+    return Fail(context, kExitUsage, "usage: zelcfg sdp ADDR [--driver] (like 02:5a:11:c0:10:01)");
+  }
   const std::string& text = context.args[0];
   BD_ADDR bda;
   if (!ParseDeviceBytes(text, bda)) return RefuseDeviceAddress(context, text);
   std::vector<BYTE> block(kDatabaseBytes);
   auto* p_db = reinterpret_cast<tSDP_DISCOVERY_DB*>(block.data());
   SDP_InitDiscoveryDb(p_db, kDatabaseBytes, 0, nullptr, 0, nullptr);
-  g_status = SDP_STATUS_FAILED;
-  MsServiceDiscovery(bda, p_db, KeepStatus, FALSE);
-  if (g_status == SDP_STATUS_FAILED) return Fail(context, kExitFailure, "service discovery of " + text + " failed");
-  if (g_status == SDP_STATUS_NO_RECORD) return Fail(context, kExitFailure, "no service records from " + text);
+  if (driver) {
+    if (const int code = SearchThroughTheDriver(context, text, bda, p_db); code != kExitOk) return code;
+  } else {
+    g_status = SDP_STATUS_FAILED;
+    MsServiceDiscovery(bda, p_db, KeepStatus, FALSE);
+    if (g_status == SDP_STATUS_FAILED) return Fail(context, kExitFailure, "service discovery of " + text + " failed");
+    if (g_status == SDP_STATUS_NO_RECORD) return Fail(context, kExitFailure, "no service records from " + text);
+  }
 
   TextTable table;
   table.AddRow({"RECORD", "HANDLE", "CLASS", "PROTOCOL", "PROFILE", "NAME"});
@@ -122,7 +146,7 @@ int RunSdp(CommandContext& context) {
 }
 
 constexpr Command kSdpCommands[] = {
-    {"sdp", "ask a device for its service records: ADDR", RunSdp, true},
+    {"sdp", "ask a device for its service records: ADDR [--driver]", RunSdp, true},
 };
 }  // namespace
 

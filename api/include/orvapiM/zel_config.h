@@ -19,6 +19,7 @@ struct GUID;
 struct BLUETOOTH_ADDRESS_STRUCT;
 struct tBT_SERVICE_INFO;
 struct tagvObject;
+struct RASENTRYW;
 
 namespace orvapiM {
 
@@ -293,6 +294,48 @@ class ZELConfig {
   void MAPStateChangeCallback(const std::uint8_t* bda, const std::uint8_t* devClass, const std::uint8_t* bdName,
                               std::int32_t handle, std::int32_t status);
   void SetOnMAPStatusChangedCallback(_onMAPStateChangeCallback callback, const UserData& userData);
+
+  // ---- Message access, SMS and low energy (zel_config_map.cpp, zel_config_sms.cpp, zel_config_le.cpp)
+  // The SDK's answers pass through: the flags are true when the SDK answered 0.
+  ZEL_CONFIG_RETCODE MAPConnectMessageServer();
+  bool MAPDisconnectMessageServerBDA();
+  bool MAPDisconnectMessageServer(std::int32_t lHandle);
+  bool MAPSetNotification(std::int32_t lHandle, std::int32_t bEnable);
+  bool MAPDownloadMessage(std::int32_t lHandle, std::int32_t bUnread);
+  bool MAPReadMessage(std::int32_t lHandle, std::int32_t lIndex);
+  bool MAPDeleteMessage(std::int32_t lHandle, std::int32_t lIndex, std::int32_t lType, std::int32_t lValue);
+  bool MAPSendMessage(std::int32_t lHandle, const std::u16string& recipient, const std::u16string& textMessage);
+  bool MAPSetFolder(std::int32_t lHandle, const std::u16string& folder);
+  // Raised on SDK threads, also while the instance is not armed (not while it shuts down).
+  std::uint32_t SetOnMAPMsgNotifyCallback(_onMAPMsgNotifyCallback callback, const UserData& userData);
+  std::uint32_t SetOnMAPReadMsgCompleteCallback(_onMAPReadMsgCompleteCallback callback, const UserData& userData);
+  void MAPMsgNotifyCallback(std::int32_t lHandle, std::int32_t lStatus, std::int32_t lValue1, std::int32_t lValue2,
+                            const char* lpSender);
+  void MAPReadMsgCompleteCallback(std::int32_t lHandle, std::int32_t lIndex, const char* lpSender,
+                                  const char16_t* lpMsg, const char* lpTime, const char* lpName,
+                                  std::int32_t lMsgStatus);
+  // "ConnectMapAtStartup" of the device record; m_dwExtendedError takes the read's result.
+  void MAPSaveConfig(std::uint32_t bConnect);
+  // SMS is enabled, the device is a cellular or smart phone, and its "SmsSupported" is 0 or 1.
+  bool ShowSmsUI();
+  // Opens the SMS editor for the phone (through its shortcut from Windows 7 on). 0; SMS_ERROR_CONNECT
+  // when support is unknown and the phone cannot be asked; SMS_NOT_SUPPORTED when it says no.
+  ZEL_CONFIG_RETCODE LaunchSmsUI();
+  void TermidateSmsUI();
+  void MapDeleteLink();
+  bool IsGATT();
+  bool IsProximityLockAllowed();
+  bool IsProximityUnlockAllowed();
+  bool IsFindMeSupported();
+  // Starts the Find-Me alert; a failure shows "Alert does not work!" and answers false.
+  bool SendFindMeAlert();
+  // The Battery Level characteristic's first byte (0 for an empty value), or 1359.
+  std::uint32_t ProxGetBatteryLevel();
+  // The device's USB printer port ("USB001": base name and decimal port number) into the
+  // buffer (at least 128 characters); untouched when no printer interface of the device matches.
+  void getPrinterPort(char16_t* lpszPrinterPort);
+  // The properties dialog of each local printer on that port.
+  void ShowPrinterProperties();
   std::uint32_t DialupNotificationThreadProcInternal();
 
   // ---- File transfer (zel_config_ftp*.cpp) ------------------------------------------------------
@@ -415,6 +458,43 @@ class ZELConfig {
   // Creates every missing level of the Windows path; whether it is a folder now.
   bool BtCreateDirectory(const char16_t* strFolderName);
 
+  // ---- Dial-up, LAN access and ActiveSync (zel_config_dialup*.cpp, zel_config_lap_bus.cpp,
+  // zel_config_internet.cpp) ------------------------------------------------------------------------
+  // Connects through the device's dial-up service: the phone is queried over its modem, the
+  // access points of its network are tried from the provider database, and the entry is
+  // dialled; the callback answers whether to switch to manual configuration when nothing
+  // worked. Blocks until the dial has ended; _onServiceStatusChange comes once at the start and
+  // once at the end. CONFIG_SUCCESS, CONFIG_ERROR_GETTING_DEVICENAME, DIALUP_ERROR_CONFIGURING_ENTRY,
+  // DIALUP_ERROR_CONNECT or DIALUP_ERROR_DIALING (the RAS error in m_dwExtendedError).
+  ZEL_CONFIG_RETCODE ConnectToInternet(_onDialupDisableAutoConnectConfirm dialupDisableAutoConnectCallback,
+                                       const UserData& userData);
+  // Whether the device (six bytes, most significant first) is known as a CDMA phone; with
+  // bSaveNew it becomes one.
+  bool check_CDMA_DEVICES(const std::uint8_t* bd_addr, bool bSaveNew);
+  // Hangs the connection up when connected; always 0.
+  std::uint32_t DisconnectFromInternet();
+  // Opens the modem's property sheet in the device manager; always 0.
+  std::uint32_t ConfigureModem();
+  bool IsEnableManualConfiguration();
+  void EnableManualConfiguration(bool bEnable);
+  // The answer of the apps bridge's question (0 when it gives none); hWndOwner is a window handle.
+  std::uint32_t AskAboutManualConfiguration(std::uintptr_t hWndOwner);
+  // Voice-dials the number (bDial non-zero) or hangs up over the phone's modem, in the
+  // disconnected state only: 0, DIALUP_ERROR_CONNECT, PHONE_DIAL_ERROR or FEATURE_NOT_SUPPORTED.
+  ZEL_CONFIG_RETCODE DialNumber(const std::string& szNumber, std::int32_t bDial);
+  ZEL_CONFIG_RETCODE ConnectLAP();
+  ZEL_CONFIG_RETCODE DisconnectLAP();
+  ZEL_ITEM_STATE getLAPServiceState();
+  bool IsBUSSupported(std::uint32_t* features);
+  bool IsBUSActiveSyncSupported();
+  bool IsActiveSyncInstalled();
+  // Moves the device-center program to the Bluetooth port unless it is there already.
+  void SetActiveSyncComPort();
+  // Blocks up to 15 s for the stack's answer and up to 30 s for the device-center window.
+  ZEL_CONFIG_RETCODE BUSStartActiveSync();
+  ZEL_CONFIG_RETCODE BUSStopActiveSync();
+  void BUSResponseCallback(const std::uint8_t* bda, std::uint32_t response);
+
   // ---- Results ------------------------------------------------------------------------------------
   ZEL_CONFIG_RETCODE m_dwLastError = HEADSET_CONFIG_SUCCESS;
   // The last system, registry or stack server code behind m_dwLastError.
@@ -427,6 +507,20 @@ class ZELConfig {
   bool isconnectionActive(const std::u16string& entry);
   void SetDunConnectionState(bool connStatus);
   std::uint32_t GetDunConnectionState();
+  // Dial-up internals (zel_config_dialup*.cpp): RAS error codes, entries as heap copies the
+  // caller frees with free(), port numbers 0 when none.
+  std::uint32_t createEntry(const std::u16string& entryName, const std::u16string& deviceName);
+  bool configRasEntry(const std::u16string& entryName, const std::u16string& modemName);
+  RASENTRYW* getRasEntry(const std::u16string& entryName, std::uint32_t* length);
+  std::uint32_t getPortNumber(const std::uint8_t* bda, const GUID& classGuid, const std::u16string& prefix,
+                              std::u16string* friendlyName);
+  bool getDeviceInstancePath(const std::uint8_t* bda, const GUID& classGuid, const std::u16string& prefix,
+                             std::u16string* instancePath);
+  // 0 connected, -1 dial failed (the RAS error in *rasError), 21 entry or credentials failure.
+  std::int32_t rasDial(const std::u16string& entryName, const std::u16string& user, const std::u16string& password,
+                       const std::u16string& number, std::uint32_t* rasError);
+  std::int32_t rasDial_modem(const std::u16string& entryName, std::uint32_t* rasError);
+  std::int32_t rasDial_manual(const std::u16string& entryName, std::uint32_t* rasError, std::uintptr_t owner);
   void StartDeviceFTPFolder();
   // The shell folder's key name under HKCU "...\\Explorer\\CLSID" whose ZelBdAddr is the six-byte
   // bda, into szUUID (at least 261 characters; emptied when none is found).

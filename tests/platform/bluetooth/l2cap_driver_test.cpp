@@ -89,7 +89,7 @@ TEST_F(L2capDriverTest, WritesAreCheckedAndReachTheHostOfTheLiveChannel) {
       {"shorter than the header", IOCTL_ZELL2CAP_WRITE, Bytes(11, 0), ERROR_INVALID_PARAMETER},
       {"a length that lies", IOCTL_ZELL2CAP_WRITE, Request(m_channel, 7, report), ERROR_INVALID_PARAMETER},
       {"a channel that is no HID link", IOCTL_ZELL2CAP_WRITE, Request(m_channel + 100, 6, report), ERROR_INVALID_HANDLE},
-      {"another request", 0x08FB0818, Request(m_channel, 6, report), ERROR_INVALID_FUNCTION},
+      {"a request the driver does not know", 0x08FB0800, Request(m_channel, 6, report), ERROR_INVALID_FUNCTION},
   };
   for (const Case& c : cases) {
     Bytes input = c.input;

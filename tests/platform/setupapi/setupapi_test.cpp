@@ -119,7 +119,7 @@ TEST_F(SetupApiTest, SetupClassesAndEnumeratorsChooseNodes) {
     DWORD flags;
     DWORD nodes;
   } cases[] = {{&GUID_DEVCLASS_BLUETOOTH, nullptr, DIGCF_PRESENT, 4},  // the device, its two services, the L2CAP driver
-               {nullptr, nullptr, DIGCF_ALLCLASSES, 4},
+               {nullptr, nullptr, DIGCF_ALLCLASSES, 5},  // and the classic device's BTHENUM service node
                {&GUID_DEVCLASS_BLUETOOTH, u"bthle", DIGCF_PRESENT, 1},
                {&GUID_DEVCLASS_BLUETOOTH, u"ROOT", DIGCF_PRESENT, 1},
                {&GUID_DEVCLASS_BLUETOOTH, u"BTHENUM", DIGCF_PRESENT, 0},

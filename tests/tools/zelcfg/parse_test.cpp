@@ -54,7 +54,7 @@ TEST_F(ParseCommand, BadFilesAreOneLineErrors) {
   EXPECT_EQ(missing.err, "zelcfg: cannot open '/nonexistent/file.vcs'\n");
   const Outcome usage = Run({"parse", "recipes", "x"});
   EXPECT_EQ(usage.code, 2);
-  EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar|notes FILE\n");
+  EXPECT_EQ(usage.err, "zelcfg: usage: zelcfg parse contacts|calendar|notes|messages FILE\n");
 }
 
 TEST_F(ParseCommand, VCardShowsABlockPerContactWithALinePerProperty) {

@@ -1,7 +1,9 @@
-// "zelcfg sdp ADDR" in-process: the built-in headset's records as a table, a scenario with a
-// readable record and a lying one, and the one-line errors.
+// "zelcfg sdp ADDR [--driver]" in-process: the built-in headset's records as a table (the same
+// through the stack driver), a scenario with a readable record and a lying one, and the
+// one-line errors.
 #include <gtest/gtest.h>
 
+#include "platform/bluetooth/stack_driver_sdp.h"
 #include "platform/winsock/winsock_inspection.h"
 #include "tests/sim/scratch_dir.h"
 #include "tests/tools/zelcfg/zelcfg_world_fixture.h"
@@ -14,8 +16,14 @@ using zelcfg_test::Outcome;
 
 class ZelcfgSdpTest : public zelcfg_test::ZelcfgWorldTest {
  protected:
-  void SetUp() override { zel::winsock::ResetForTest(); }
-  void TearDown() override { zel::winsock::ResetForTest(); }
+  void SetUp() override {
+    zel::winsock::ResetForTest();
+    zel::bluetooth::ResetStackDriverSdp();
+  }
+  void TearDown() override {
+    zel::winsock::ResetForTest();
+    zel::bluetooth::ResetStackDriverSdp();
+  }
 
   sim_test::ScratchDir m_dir;
 };
@@ -29,6 +37,24 @@ TEST_F(ZelcfgSdpTest, PrintsTheBuiltInHeadsetsRecords) {
             "1       0x00010001  0x1108  RFCOMM 2      -        Headset\n"
             "2       0x00010002  0x111e  RFCOMM 1      -        Handsfree\n"
             "3       0x00010003  0x110b  L2CAP 0x0019  -        Audio Sink\n");
+}
+
+TEST_F(ZelcfgSdpTest, TheDriverSearchPrintsTheSameTable) {
+  const Outcome winsock = Run({"sdp", "02:5A:11:C0:20:01"});
+  const Outcome driver = Run({"sdp", "02:5A:11:C0:20:01", "--driver"});
+  EXPECT_EQ(driver.code, kExitOk) << driver.err;
+  EXPECT_EQ(driver.err, "");
+  EXPECT_EQ(driver.out, winsock.out);
+}
+
+TEST_F(ZelcfgSdpTest, WithoutTheDriverTheDriverSearchSaysSo) {
+  const std::string path = m_dir.Write("scenario.json", R"({
+    "radio": { "address": "02:5a:11:c0:00:01" },
+    "drivers": { "stack": { "present": false } }
+  })");
+  const Outcome r = Run({"--scenario", path, "sdp", "02:5a:11:c0:20:01", "--driver"});
+  EXPECT_EQ(r.code, kExitFailure);
+  EXPECT_EQ(r.err, "zelcfg: the stack driver cannot be opened (error 2)\n");
 }
 
 TEST_F(ZelcfgSdpTest, AReadableScenarioRecordShowsAndALyingOneOnlyUpToItsLie) {
@@ -58,9 +84,12 @@ TEST_F(ZelcfgSdpTest, AReadableScenarioRecordShowsAndALyingOneOnlyUpToItsLie) {
 
 TEST_F(ZelcfgSdpTest, ErrorsAreOneLine) {
   const zelcfg_test::FailureCase cases[] = {
-      {{"sdp"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
-      {{"sdp", "02:5a:11:c0:20:01", "x"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR (like 02:5a:11:c0:10:01)\n"},
+      {{"sdp"}, kExitUsage, "zelcfg: usage: zelcfg sdp ADDR [--driver] (like 02:5a:11:c0:10:01)\n"},
+      {{"sdp", "02:5a:11:c0:20:01", "x"}, kExitUsage,
+       "zelcfg: usage: zelcfg sdp ADDR [--driver] (like 02:5a:11:c0:10:01)\n"},
       {{"sdp", "02:5a:11:c0:99:99"}, kExitFailure, "zelcfg: no service records from 02:5a:11:c0:99:99\n"},
+      {{"sdp", "02:5a:11:c0:99:99", "--driver"}, kExitFailure,
+       "zelcfg: service search of 02:5a:11:c0:99:99 through the driver failed (status 0xfff3)\n"},
   };
   ExpectOneLineFailures(cases);
 }
