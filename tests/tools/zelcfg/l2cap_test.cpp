@@ -3,6 +3,11 @@
 // one-line errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/sim/scratch_dir.h"
 #include "tests/tools/zelcfg/zelcfg_world_fixture.h"
 #include "tools/zelcfg/command_table.h"
@@ -11,6 +16,13 @@ namespace zelcfg {
 namespace {
 
 using zelcfg_test::Outcome;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 constexpr char kHeadset[] = "02:5a:11:c0:20:01";
 constexpr char kPools[] =
@@ -72,15 +84,38 @@ TEST_F(ZelcfgL2capTest, AListenerTakesOrRefusesTheScenariosPeers) {
   const std::string peers = Peers();
   Outcome r = Run({"--scenario", peers, "l2cap", "listen", "0x0011"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
-  // The second peer takes CID 64 again, or 65 while the first channel's block is still going.
-  const std::string second = r.out.find("CID 65") != std::string::npos ? "65" : "64";
-  EXPECT_EQ(r.out.substr(0, r.out.find("pool 0")),
-            "listening on PSM 0x0011\n"
-            "connect from 02:5a:11:c0:60:01 CID 64: accepted, MTU 672\n"
-            "data on CID 64 (dropped)\n"
-            "disconnect CID 64\n"
-            "connect from 02:5a:11:c0:60:02 CID " + second + ": accepted, MTU 672\n"
-            "disconnect CID " + second + "\n");
+  // The second peer takes CID 64 again once the first channel is gone, or 65 while the first
+  // channel's block is still going; then the two channels' lines may interleave, each channel's
+  // in its own order.
+  const std::string listing = r.out.substr(0, r.out.find("pool 0"));
+  if (listing.find("CID 65") == std::string::npos) {
+    EXPECT_EQ(listing,
+              "listening on PSM 0x0011\n"
+              "connect from 02:5a:11:c0:60:01 CID 64: accepted, MTU 672\n"
+              "data on CID 64 (dropped)\n"
+              "disconnect CID 64\n"
+              "connect from 02:5a:11:c0:60:02 CID 64: accepted, MTU 672\n"
+              "disconnect CID 64\n");
+  } else {
+    const std::vector<std::string> lines = Lines(listing);
+    ASSERT_EQ(lines.size(), 6u) << listing;
+    EXPECT_EQ(lines[0], "listening on PSM 0x0011");
+    const auto position = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    for (const std::vector<std::string>& channel :
+         {std::vector<std::string>{"connect from 02:5a:11:c0:60:01 CID 64: accepted, MTU 672",
+                                   "data on CID 64 (dropped)", "disconnect CID 64"},
+          std::vector<std::string>{"connect from 02:5a:11:c0:60:02 CID 65: accepted, MTU 672",
+                                   "disconnect CID 65"}}) {
+      for (size_t i = 0; i < channel.size(); ++i) {
+        ASSERT_LT(position(channel[i]), 6) << channel[i] << "\n" << listing;
+        if (i > 0) {
+          EXPECT_LT(position(channel[i - 1]), position(channel[i])) << listing;
+        }
+      }
+    }
+  }
   r = Run({"--scenario", peers, "l2cap", "listen", "17", "--refuse"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   const std::string refused = r.out.find("CID 65") != std::string::npos ? "65" : "64";
