@@ -26,8 +26,6 @@ constexpr WORD kObexFileTransfer = 0x1106;
 constexpr WORD kObexObjectPush = 0x1105;
 constexpr WORD kImagingResponder = 0x111B;
 constexpr WORD kVideoSource = 0x1303;
-constexpr size_t kAddressDigits = 12;
-constexpr size_t kUnderscoreDistance = 13;
 
 std::u16string ValueName(ULONGLONG address) { return zel::text::FormatW(u"%012I64x", address); }
 
